@@ -1,0 +1,33 @@
+# Warnings and sanitizers for the project's own targets; third-party headers come in as SYSTEM.
+add_library(arena_options INTERFACE)
+target_compile_options(arena_options INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+if(ARENA_WERROR)
+  target_compile_options(arena_options INTERFACE -Werror)
+endif()
+target_include_directories(arena_options INTERFACE ${PROJECT_SOURCE_DIR})
+if(ARENA_SANITIZE)
+  target_compile_options(arena_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(arena_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# arena_library(NAME SOURCES... [LIBS ...]) : a static library of the project.
+function(arena_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PUBLIC arena_options ${A_LIBS})
+endfunction()
+
+# arena_test(NAME SOURCES... [LIBS ...]) : a GoogleTest binary registered with CTest.
+function(arena_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE arena_options ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;ARENA_TEST=1")
+endfunction()
+
+# arena_bench(NAME SOURCES... [LIBS ...]) : a Google Benchmark binary (not run by CTest).
+function(arena_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE arena_options ${A_LIBS} benchmark::benchmark arena_bench_support)
+endfunction()
