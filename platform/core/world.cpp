@@ -1,0 +1,428 @@
+#include "platform/core/world.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace arena {
+namespace {
+thread_local World* g_current = nullptr;
+std::atomic<int> g_nextLocal{0};
+}  // namespace
+
+World* CurrentWorld() { return g_current; }
+World* World::Current() { return g_current; }
+
+namespace detail {
+int NextWorldLocalIndex() { return g_nextLocal.fetch_add(1); }
+
+WorldLocalSlotBase* FindWorldLocalSlot(World& world, int index) {
+    auto i = static_cast<std::size_t>(index);
+    return i < world.locals_.size() ? world.locals_[i].get() : nullptr;
+}
+
+void StoreWorldLocalSlot(World& world, int index, std::unique_ptr<WorldLocalSlotBase> slot) {
+    auto i = static_cast<std::size_t>(index);
+    if (world.locals_.size() <= i) world.locals_.resize(i + 1);
+    world.locals_[i] = std::move(slot);
+}
+
+void NoCurrentWorld() {
+    std::fprintf(stderr, "a per-world field was read with no current world (use WorldScope)\n");
+    std::abort();
+}
+}  // namespace detail
+
+WorldScope::WorldScope(World& world) : previous_(g_current) { g_current = &world; }
+WorldScope::~WorldScope() { g_current = previous_; }
+
+World::World(std::uint64_t seed) : random_(seed) {
+    live_.reserve(256);
+    startQueue_.reserve(64);
+    startScratch_.reserve(64);
+}
+
+World::~World() {
+    WorldScope scope(*this);
+    for (auto& o : objects_)
+        if (!o->parent_) MarkDestroy(*o);
+    delayed_.clear();
+    EndOfFrameDestruction();
+    routines_.StopEverything();
+    objects_.clear();
+    systemIndex_.clear();
+    systems_.clear();
+    locals_.clear();
+}
+
+// --- objects ---------------------------------------------------------------------------
+
+struct World::BuildScope {
+    explicit BuildScope(World& w) : world(w), scope(w) { ++world.buildDepth_; }
+    ~BuildScope() {
+        if (--world.buildDepth_ == 0) world.FlushBuilt();
+    }
+    World& world;
+    WorldScope scope;
+};
+
+SceneObject& World::NewObject(std::string name, SceneObject* parent) {
+    auto obj = std::unique_ptr<SceneObject>(new SceneObject(*this, nextObjectId_++, std::move(name)));
+    SceneObject& o = *obj;
+    objects_.push_back(std::move(obj));
+    if (parent) {
+        o.parent_ = parent;
+        parent->children_.push_back(&o);
+    }
+    o.activeInHierarchy_ = o.activeSelf_ && (!parent || parent->activeInHierarchy_);
+    if (buildDepth_ > 0) {
+        o.building_ = true;
+        built_.push_back(&o);
+    }
+    return o;
+}
+
+SceneObject& World::CreateObject(std::string name, SceneObject* parent) {
+    WorldScope scope(*this);
+    return NewObject(std::move(name), parent);
+}
+
+SceneObject& World::BuildObject(std::string name, const TemplateBuilder& build,
+                                SceneObject* parent) {
+    BuildScope scope(*this);
+    SceneObject& o = NewObject(std::move(name), parent);
+    if (build) build(o);
+    return o;
+}
+
+SceneObject* World::Instantiate(std::string_view templateName, Vector3 position,
+                                Quaternion rotation, SceneObject* parent) {
+    auto it = templates_.find(templateName);
+    if (it == templates_.end()) {
+        log_.Error("Instantiate: no template named '" + std::string(templateName) + "'");
+        return nullptr;
+    }
+    BuildScope scope(*this);
+    SceneObject& o = NewObject(std::string(templateName), parent);
+    it->second(o);
+    o.SetPositionAndRotation(position, rotation);
+    return &o;
+}
+
+void World::FlushBuilt() {
+    // Everything built in the outermost scope wakes together, in creation order, so a
+    // component's OnCreate already sees its siblings and the whole template.
+    std::vector<SceneObject*> built;
+    built.swap(built_);
+    for (SceneObject* o : built) o->building_ = false;
+    for (SceneObject* o : built) {
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            if (!c.pendingCreate_) continue;
+            c.pendingCreate_ = false;
+            if (!o->activeInHierarchy_ || c.destroyPending_) continue;
+            CreateIfNeeded(c);
+            if (c.enabled_ && o->activeInHierarchy_) MakeLive(c);
+        }
+    }
+}
+
+void World::CreateIfNeeded(Component& c) {
+    if (c.created_ || c.destroyPending_) return;
+    c.created_ = true;
+    c.OnCreate();
+}
+
+void World::MakeLive(Component& c) {
+    if (c.live_ || c.destroyPending_ || !c.created_) return;
+    c.live_ = true;
+    c.liveIndex_ = static_cast<int>(live_.size());
+    live_.push_back(&c);
+    if (!c.started_ && !c.queuedForStart_) {
+        c.queuedForStart_ = true;
+        startQueue_.push_back(&c);
+    }
+    c.OnEnable();
+}
+
+void World::MakeNotLive(Component& c) {
+    if (!c.live_) return;
+    c.live_ = false;
+    if (c.liveIndex_ >= 0) {
+        live_[static_cast<std::size_t>(c.liveIndex_)] = nullptr;
+        ++liveHoles_;
+    }
+    c.liveIndex_ = -1;
+    c.OnDisable();
+}
+
+void World::ActivateComponents(SceneObject& o) {
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (c.pendingCreate_ || c.destroyPending_) continue;
+        CreateIfNeeded(c);
+        if (c.enabled_ && o.activeInHierarchy_) MakeLive(c);
+    }
+}
+
+void World::DeactivateComponents(SceneObject& o) {
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        routines_.StopAll(&c);
+        MakeNotLive(c);
+    }
+}
+
+void World::Destroy(SceneObject& object, float delaySeconds) {
+    if (delaySeconds > 0.0f) {
+        delayed_.push_back({Ref<SceneObject>(object), time_.time + delaySeconds});
+        return;
+    }
+    MarkDestroy(object);
+}
+
+void World::MarkDestroy(SceneObject& o) {
+    if (o.destroyPending_) return;
+    // The whole subtree goes; descendants already queued are skipped when their turn comes.
+    std::vector<SceneObject*> stack{&o};
+    while (!stack.empty()) {
+        SceneObject* s = stack.back();
+        stack.pop_back();
+        s->destroyPending_ = true;
+        for (SceneObject* c : s->children_) stack.push_back(c);
+    }
+    destroyQueue_.emplace_back(o);
+}
+
+void World::Destroy(Component& c) {
+    if (c.destroyPending_) return;
+    c.destroyPending_ = true;
+    componentDestroyQueue_.push_back(&c);
+}
+
+void World::DestroyComponentNow(Component& c) {
+    SceneObject* o = c.object_;
+    routines_.StopAll(&c);
+    MakeNotLive(c);
+    if (c.created_) c.OnDestroy();
+    if (c.queuedForStart_) {
+        std::erase(startQueue_, &c);
+        c.queuedForStart_ = false;
+    }
+    c.token_->alive = false;
+    auto it = std::find_if(o->components_.begin(), o->components_.end(),
+                           [&](const auto& p) { return p.get() == &c; });
+    if (it != o->components_.end()) o->components_.erase(it);
+}
+
+void World::DestroyNow(SceneObject& root) {
+    std::vector<SceneObject*> subtree{&root};
+    for (std::size_t i = 0; i < subtree.size(); ++i)
+        for (SceneObject* c : subtree[i]->children_) subtree.push_back(c);
+    for (SceneObject* o : subtree)
+        for (auto& c : o->components_) {
+            routines_.StopAll(c.get());
+            MakeNotLive(*c);
+        }
+    for (SceneObject* o : subtree)
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            if (c.created_ && !c.destroyedCalled_) {
+                c.destroyedCalled_ = true;
+                c.OnDestroy();
+            }
+        }
+    if (root.parent_) std::erase(root.parent_->children_, &root);
+    root.parent_ = nullptr;
+    for (SceneObject* o : subtree) {
+        for (auto& c : o->components_) {
+            if (c->queuedForStart_) {
+                std::erase(startQueue_, c.get());
+                c->queuedForStart_ = false;
+            }
+            routines_.StopAll(c.get());  // OnDestroy may have started one
+            c->token_->alive = false;
+        }
+        o->token_->alive = false;
+        o->dead_ = true;
+    }
+}
+
+void World::EndOfFrameDestruction() {
+    for (std::size_t i = 0; i < delayed_.size();) {
+        if (!delayed_[i].object) {
+            delayed_.erase(delayed_.begin() + static_cast<long>(i));
+        } else if (delayed_[i].at <= time_.time) {
+            SceneObject* o = delayed_[i].object.Get();
+            delayed_.erase(delayed_.begin() + static_cast<long>(i));
+            MarkDestroy(*o);
+        } else {
+            ++i;
+        }
+    }
+    // OnDestroy may destroy more; those go in the same pass.
+    for (int round = 0; round < 64 && (!destroyQueue_.empty() || !componentDestroyQueue_.empty());
+         ++round) {
+        std::vector<Component*> comps;
+        comps.swap(componentDestroyQueue_);
+        for (Component* c : comps)
+            if (c->token_->alive && !c->object_->dead_) DestroyComponentNow(*c);
+        destroyScratch_.clear();
+        destroyScratch_.swap(destroyQueue_);
+        for (auto& ref : destroyScratch_)
+            if (SceneObject* o = ref.Get()) DestroyNow(*o);
+        destroyScratch_.clear();
+    }
+}
+
+void World::Compact() {
+    if (liveHoles_ > 0) {
+        std::size_t w = 0;
+        for (std::size_t r = 0; r < live_.size(); ++r) {
+            if (!live_[r]) continue;
+            live_[r]->liveIndex_ = static_cast<int>(w);
+            live_[w++] = live_[r];
+        }
+        live_.resize(w);
+        liveHoles_ = 0;
+    }
+    std::erase_if(objects_, [](const auto& o) { return o->dead_; });
+}
+
+SceneObject* World::FindWithTag(std::string_view tag) const {
+    for (const auto& o : objects_)
+        if (o->activeInHierarchy_ && o->tag_ == tag) return o.get();
+    return nullptr;
+}
+
+void World::FindAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const {
+    for (const auto& o : objects_)
+        if (o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
+}
+
+SceneObject* World::Find(std::string_view nameOrPath) const {
+    std::size_t slash = nameOrPath.find('/');
+    if (slash == std::string_view::npos) {
+        for (const auto& o : objects_)
+            if (o->activeInHierarchy_ && o->name_ == nameOrPath) return o.get();
+        return nullptr;
+    }
+    std::string_view root = nameOrPath.substr(0, slash);
+    for (const auto& o : objects_)
+        if (!o->parent_ && o->activeInHierarchy_ && o->name_ == root)
+            if (SceneObject* found = o->FindChild(nameOrPath.substr(slash + 1)))
+                if (found->activeInHierarchy_) return found;
+    return nullptr;
+}
+
+// --- templates and scenes ----------------------------------------------------------------
+
+void World::RegisterTemplate(std::string name, TemplateBuilder builder) {
+    templates_[std::move(name)] = std::move(builder);
+}
+
+bool World::HasTemplate(std::string_view name) const { return templates_.contains(name); }
+
+void World::RegisterScene(std::string name, SceneBuilder builder) {
+    scenes_[std::move(name)] = std::move(builder);
+}
+
+bool World::HasScene(std::string_view name) const { return scenes_.contains(name); }
+
+void World::LoadScene(std::string_view name) {
+    if (!HasScene(name)) {
+        log_.Error("LoadScene: no scene named '" + std::string(name) + "'");
+        return;
+    }
+    pendingScene_ = std::string(name);
+    scenePending_ = true;
+}
+
+bool World::LoadSceneNow(std::string_view name) {
+    if (!HasScene(name)) {
+        log_.Error("LoadScene: no scene named '" + std::string(name) + "'");
+        return false;
+    }
+    WorldScope scope(*this);
+    DoLoadScene(std::string(name));
+    Compact();
+    return true;
+}
+
+void World::DoLoadScene(const std::string& name) {
+    for (auto& s : systems_) s->OnSceneUnloading(*this);
+    for (auto& o : objects_)
+        if (!o->parent_ && !o->keepAcrossLoads_) MarkDestroy(*o);
+    std::erase_if(delayed_, [](const DelayedDestroy& d) { return !d.object || !d.object->KeptAcrossLoads(); });
+    EndOfFrameDestruction();
+    Compact();
+    sceneName_ = name;
+    auto it = scenes_.find(name);
+    {
+        BuildScope scope(*this);
+        it->second(*this);
+    }
+    for (auto& s : systems_) s->OnSceneLoaded(*this);
+}
+
+// --- frames ------------------------------------------------------------------------------
+
+void World::Step(float realDeltaSeconds) {
+    WorldScope scope(*this);
+    if (realDeltaSeconds < 0.0f) realDeltaSeconds = 0.0f;
+    time_.unscaledDeltaTime = realDeltaSeconds;
+    time_.deltaTime = realDeltaSeconds * time_.timeScale;
+    time_.time += time_.deltaTime;
+    time_.realtime += realDeltaSeconds;
+    ++time_.frameCount;
+    routines_.SetClock(time_.time, time_.realtime, time_.frameCount);
+
+    for (auto& s : systems_) s->OnNetwork(*this);
+
+    fixedAccumulator_ += time_.deltaTime;
+    int steps = 0;
+    while (fixedAccumulator_ + 1e-9 >= time_.fixedDeltaTime && steps < time_.maxFixedStepsPerFrame) {
+        for (auto& s : systems_) s->OnFixedStep(*this, time_.fixedDeltaTime);
+        fixedAccumulator_ -= time_.fixedDeltaTime;
+        ++steps;
+    }
+    if (steps == time_.maxFixedStepsPerFrame && fixedAccumulator_ > time_.fixedDeltaTime)
+        fixedAccumulator_ = time_.fixedDeltaTime;  // drop a backlog rather than spiral
+
+    startScratch_.clear();
+    startScratch_.swap(startQueue_);
+    for (Component* c : startScratch_) {
+        c->queuedForStart_ = false;
+        if (c->live_ && !c->started_) {
+            c->started_ = true;
+            c->OnFirstFrame();
+        }
+    }
+    startScratch_.clear();
+
+    // Components that become live during this pass start next frame.
+    std::size_t n = live_.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (Component* c = live_[i]; c && c->started_) c->OnFrame();
+
+    routines_.ResumeDue(time_.time, time_.realtime, time_.frameCount);
+
+    for (auto& s : systems_) s->OnAnimate(*this, time_.deltaTime);
+
+    n = live_.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (Component* c = live_[i]; c && c->started_) c->OnAfterFrame();
+
+    for (auto& s : systems_) s->OnLateFrame(*this, time_.deltaTime);
+    for (auto& s : systems_) s->OnRender(*this);
+
+    EndOfFrameDestruction();
+    if (scenePending_) {
+        scenePending_ = false;
+        DoLoadScene(pendingScene_);
+    }
+    Compact();
+}
+
+}  // namespace arena
