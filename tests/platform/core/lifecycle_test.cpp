@@ -12,8 +12,8 @@ using Journal = std::vector<std::string>;
 constexpr float kDt = 1.0f / 60.0f;
 
 TEST(Lifecycle, FullOrderFromCreationToDestruction) {
+    Journal j;  // outlives the world, whose teardown still reports
     World world;
-    Journal j;
     SceneObject& o = world.BuildObject("o", [&](SceneObject& s) {
         s.AddComponent<Recorder>(&j, "a");
         s.AddComponent<Recorder>(&j, "b");
@@ -35,8 +35,8 @@ TEST(Lifecycle, FullOrderFromCreationToDestruction) {
 }
 
 TEST(Lifecycle, SiblingsExistWhenCreateRuns) {
+    Journal j;  // outlives the world, whose teardown still reports
     World world;
-    Journal j;
     Recorder* seen = nullptr;
     world.BuildObject("o", [&](SceneObject& s) {
         auto& a = s.AddComponent<Recorder>(&j, "a");
@@ -51,8 +51,8 @@ TEST(Lifecycle, SiblingsExistWhenCreateRuns) {
 }
 
 TEST(Lifecycle, EnablingFollowsActivationOfObjectAndParents) {
+    Journal j;  // outlives the world, whose teardown still reports
     World world;
-    Journal j;
     SceneObject& parent = world.CreateObject("parent");
     SceneObject& child = world.CreateObject("child", &parent);
     auto& r = child.AddComponent<Recorder>(&j, "c");
@@ -79,8 +79,8 @@ TEST(Lifecycle, EnablingFollowsActivationOfObjectAndParents) {
 }
 
 TEST(Lifecycle, ComponentOnInactiveObjectWakesOnFirstActivation) {
+    Journal j;  // outlives the world, whose teardown still reports
     World world;
-    Journal j;
     SceneObject& o = world.BuildObject("o", [&](SceneObject& s) {
         s.AddComponent<Recorder>(&j, "a");
         s.SetActive(false);
@@ -95,8 +95,8 @@ TEST(Lifecycle, ComponentOnInactiveObjectWakesOnFirstActivation) {
 }
 
 TEST(Lifecycle, DisabledComponentStartsOnlyWhenFirstEnabled) {
+    Journal j;  // outlives the world, whose teardown still reports
     World world;
-    Journal j;
     SceneObject& o = world.CreateObject("o");
     auto& r = o.AddComponent<Recorder>(&j, "a");
     r.SetEnabled(false);
@@ -110,8 +110,8 @@ TEST(Lifecycle, DisabledComponentStartsOnlyWhenFirstEnabled) {
 }
 
 TEST(Lifecycle, ObjectsCreatedDuringAFrameStartOnTheNext) {
+    Journal j;  // outlives the world, whose teardown still reports
     World world;
-    Journal j;
     SceneObject& spawner = world.CreateObject("spawner");
     auto& s = spawner.AddComponent<Recorder>(&j, "s");
     int spawned = 0;
@@ -128,8 +128,8 @@ TEST(Lifecycle, ObjectsCreatedDuringAFrameStartOnTheNext) {
 }
 
 TEST(Lifecycle, ObjectCreatedAndDestroyedInTheSameFrame) {
+    Journal j;  // outlives the world, whose teardown still reports
     World world;
-    Journal j;
     auto& host = world.CreateObject("host").AddComponent<Recorder>(&j, "h");
     Ref<SceneObject> made;
     host.onFrame = [&](Recorder&) {
@@ -148,8 +148,8 @@ TEST(Lifecycle, ObjectCreatedAndDestroyedInTheSameFrame) {
 }
 
 TEST(Lifecycle, DestroyIsDeferredAndRefsReadEmptyAfterwards) {
+    Journal j;  // outlives the world, whose teardown still reports
     World world;
-    Journal j;
     SceneObject& parent = world.CreateObject("parent");
     SceneObject& child = world.CreateObject("child", &parent);
     auto& rc = child.AddComponent<Recorder>(&j, "c");
@@ -170,8 +170,8 @@ TEST(Lifecycle, DestroyIsDeferredAndRefsReadEmptyAfterwards) {
 }
 
 TEST(Lifecycle, DestroyingASingleComponentKeepsTheObject) {
+    Journal j;  // outlives the world, whose teardown still reports
     World world;
-    Journal j;
     SceneObject& o = world.CreateObject("o");
     auto& a = o.AddComponent<Recorder>(&j, "a");
     o.AddComponent<Recorder>(&j, "b");
@@ -191,8 +191,8 @@ TEST(Lifecycle, DestroyingASingleComponentKeepsTheObject) {
 }
 
 TEST(Lifecycle, DestroyDuringOnDestroyIsHandledInTheSamePass) {
+    Journal j;  // outlives the world, whose teardown still reports
     World world;
-    Journal j;
     SceneObject& a = world.CreateObject("a");
     SceneObject& b = world.CreateObject("b");
     a.AddComponent<Recorder>(&j, "a").onDestroy = [&](Recorder&) { world.Destroy(b); };
