@@ -50,8 +50,10 @@ protected:
     virtual void OnEnable() {}
     // Once, before the first OnFrame.
     virtual void OnFirstFrame() {}
-    virtual void OnFrame() {}
-    virtual void OnAfterFrame() {}
+    // The base versions mark the component as not needing the call, so the world skips it
+    // from then on; an override must not call them.
+    virtual void OnFrame() { skipFrame_ = true; }
+    virtual void OnAfterFrame() { skipAfterFrame_ = true; }
     virtual void OnDisable() {}
     // Once, when the component or its object is destroyed (only if OnCreate ran).
     virtual void OnDestroy() {}
@@ -66,14 +68,18 @@ public:
     void DeliverCollisionEnter(const Collision& c) { if (live_) OnCollisionEnter(c); }
 
 private:
+    // Read by the per-frame dispatch: kept beside the vtable pointer.
+    bool started_ = false;
+    bool skipFrame_ = false;
+    bool skipAfterFrame_ = false;
     SceneObject* object_ = nullptr;
     std::shared_ptr<LifeToken> token_;
-    int liveIndex_ = -1;
+    int frameIndex_ = -1;
+    int afterIndex_ = -1;
     bool enabled_ = true;
     bool pendingCreate_ = false;  // added while its object was being built
     bool created_ = false;
     bool live_ = false;
-    bool started_ = false;
     bool queuedForStart_ = false;
     bool destroyPending_ = false;
     bool destroyedCalled_ = false;

@@ -38,7 +38,8 @@ WorldScope::WorldScope(World& world) : previous_(g_current) { g_current = &world
 WorldScope::~WorldScope() { g_current = previous_; }
 
 World::World(std::uint64_t seed) : random_(seed) {
-    live_.reserve(256);
+    frameList_.reserve(256);
+    afterList_.reserve(256);
     startQueue_.reserve(64);
     startScratch_.reserve(64);
 }
@@ -137,8 +138,14 @@ void World::CreateIfNeeded(Component& c) {
 void World::MakeLive(Component& c) {
     if (c.live_ || c.destroyPending_ || !c.created_) return;
     c.live_ = true;
-    c.liveIndex_ = static_cast<int>(live_.size());
-    live_.push_back(&c);
+    if (!c.skipFrame_) {
+        c.frameIndex_ = static_cast<int>(frameList_.size());
+        frameList_.push_back(&c);
+    }
+    if (!c.skipAfterFrame_) {
+        c.afterIndex_ = static_cast<int>(afterList_.size());
+        afterList_.push_back(&c);
+    }
     if (!c.started_ && !c.queuedForStart_) {
         c.queuedForStart_ = true;
         startQueue_.push_back(&c);
@@ -149,11 +156,16 @@ void World::MakeLive(Component& c) {
 void World::MakeNotLive(Component& c) {
     if (!c.live_) return;
     c.live_ = false;
-    if (c.liveIndex_ >= 0) {
-        live_[static_cast<std::size_t>(c.liveIndex_)] = nullptr;
-        ++liveHoles_;
+    if (c.frameIndex_ >= 0) {
+        frameList_[static_cast<std::size_t>(c.frameIndex_)] = nullptr;
+        ++listHoles_;
     }
-    c.liveIndex_ = -1;
+    if (c.afterIndex_ >= 0) {
+        afterList_[static_cast<std::size_t>(c.afterIndex_)] = nullptr;
+        ++listHoles_;
+    }
+    c.frameIndex_ = -1;
+    c.afterIndex_ = -1;
     c.OnDisable();
 }
 
@@ -246,6 +258,7 @@ void World::DestroyNow(SceneObject& root) {
         }
         o->token_->alive = false;
         o->dead_ = true;
+        anyDead_ = true;
     }
 }
 
@@ -276,18 +289,26 @@ void World::EndOfFrameDestruction() {
     }
 }
 
-void World::Compact() {
-    if (liveHoles_ > 0) {
-        std::size_t w = 0;
-        for (std::size_t r = 0; r < live_.size(); ++r) {
-            if (!live_[r]) continue;
-            live_[r]->liveIndex_ = static_cast<int>(w);
-            live_[w++] = live_[r];
-        }
-        live_.resize(w);
-        liveHoles_ = 0;
+void World::CompactList(std::vector<Component*>& list, int Component::*index) {
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < list.size(); ++r) {
+        if (!list[r]) continue;
+        list[r]->*index = static_cast<int>(w);
+        list[w++] = list[r];
     }
-    std::erase_if(objects_, [](const auto& o) { return o->dead_; });
+    list.resize(w);
+}
+
+void World::Compact() {
+    if (listHoles_ > 0) {
+        CompactList(frameList_, &Component::frameIndex_);
+        CompactList(afterList_, &Component::afterIndex_);
+        listHoles_ = 0;
+    }
+    if (anyDead_) {
+        std::erase_if(objects_, [](const auto& o) { return o->dead_; });
+        anyDead_ = false;
+    }
 }
 
 SceneObject* World::FindWithTag(std::string_view tag) const {
@@ -402,17 +423,33 @@ void World::Step(float realDeltaSeconds) {
     startScratch_.clear();
 
     // Components that become live during this pass start next frame.
-    std::size_t n = live_.size();
-    for (std::size_t i = 0; i < n; ++i)
-        if (Component* c = live_[i]; c && c->started_) c->OnFrame();
+    std::size_t n = frameList_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = frameList_[i];
+        if (!c || !c->started_) continue;
+        c->OnFrame();
+        if (c->skipFrame_ && c->frameIndex_ >= 0) {  // it has no OnFrame of its own
+            frameList_[i] = nullptr;
+            c->frameIndex_ = -1;
+            ++listHoles_;
+        }
+    }
 
     routines_.ResumeDue(time_.time, time_.realtime, time_.frameCount);
 
     for (auto& s : systems_) s->OnAnimate(*this, time_.deltaTime);
 
-    n = live_.size();
-    for (std::size_t i = 0; i < n; ++i)
-        if (Component* c = live_[i]; c && c->started_) c->OnAfterFrame();
+    n = afterList_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = afterList_[i];
+        if (!c || !c->started_) continue;
+        c->OnAfterFrame();
+        if (c->skipAfterFrame_ && c->afterIndex_ >= 0) {
+            afterList_[i] = nullptr;
+            c->afterIndex_ = -1;
+            ++listHoles_;
+        }
+    }
 
     for (auto& s : systems_) s->OnLateFrame(*this, time_.deltaTime);
     for (auto& s : systems_) s->OnRender(*this);

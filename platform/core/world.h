@@ -136,6 +136,7 @@ private:
     void DestroyComponentNow(Component& c);
     void EndOfFrameDestruction();
     void Compact();
+    static void CompactList(std::vector<Component*>& list, int Component::*index);
     void DoLoadScene(const std::string& name);
 
     Time time_;
@@ -144,8 +145,12 @@ private:
     RoutineScheduler routines_;
     std::uint64_t nextObjectId_ = 1;
     std::vector<std::unique_ptr<SceneObject>> objects_;
-    std::vector<Component*> live_;  // in the order they became live; holes are null
-    std::size_t liveHoles_ = 0;
+    // Live components that take OnFrame / OnAfterFrame, in the order they became live.
+    // Holes are null until the end-of-frame compaction.
+    std::vector<Component*> frameList_;
+    std::vector<Component*> afterList_;
+    std::size_t listHoles_ = 0;
+    bool anyDead_ = false;
     std::vector<Component*> startQueue_;
     std::vector<Component*> startScratch_;
     std::vector<Ref<SceneObject>> destroyQueue_;
