@@ -124,7 +124,7 @@ std::optional<fs::path> SetAside(const fs::path& path, std::string& error) {
             error = "no free name beside it";
             return std::nullopt;
         }
-        aside = WithSuffix(base, "-" + std::to_string(n));
+        aside = WithSuffix(WithSuffix(base, "-"), std::to_string(n));
     }
     fs::rename(path, aside, ec);
     if (ec) {

@@ -45,6 +45,12 @@ void RawExec(const fs::path& p, const char* sql) {
     ASSERT_EQ(rc, SQLITE_OK) << message;
 }
 
+std::string NumberedKey(const char* prefix, std::size_t i) {
+    std::string key = prefix;
+    key += std::to_string(i);
+    return key;
+}
+
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -145,14 +151,14 @@ TEST_F(StoreTest, IntegersKeepTheWholeRangeAndTheLastWrite) {
     {
         KeyValueStore store = Open();
         for (std::size_t i = 0; i < values.size(); ++i) {
-            store.SetInt("n" + std::to_string(i), 12345);
-            store.SetInt("n" + std::to_string(i), values[i]);
+            store.SetInt(NumberedKey("n", i), 12345);
+            store.SetInt(NumberedKey("n", i), values[i]);
         }
     }
     KeyValueStore store = Open();
     for (std::size_t i = 0; i < values.size(); ++i) {
-        EXPECT_EQ(store.GetInt("n" + std::to_string(i)), values[i]);
-        EXPECT_TRUE(store.HasKey("n" + std::to_string(i)));
+        EXPECT_EQ(store.GetInt(NumberedKey("n", i)), values[i]);
+        EXPECT_TRUE(store.HasKey(NumberedKey("n", i)));
     }
 }
 
@@ -252,7 +258,7 @@ void MakeGarbage(const fs::path& p) {
 
 void MakeStoreWithData(const fs::path& p) {
     KeyValueStore store = KeyValueStore::Open(p);
-    for (int i = 0; i < 400; ++i) store.SetString("key" + std::to_string(i), std::string(200, 'v'));
+    for (int i = 0; i < 400; ++i) store.SetString(NumberedKey("key", i), std::string(200, 'v'));
 }
 
 void MakeTruncatedHeader(const fs::path& p) {
