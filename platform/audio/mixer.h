@@ -48,11 +48,11 @@ struct MixerStats {
 
 // Mixes one-shot clips into interleaved stereo at kSampleRate.
 //
-// Threads: PlayOneShot, Advance and the readers may be called from any thread (the game's);
-// Mix from one thread at a time (the device callback, or Advance when headless). Both sides
-// share one mutex, held only to pass queued one-shots to the voices and to publish progress,
-// never while mixing samples. Mix allocates and frees nothing: clips of finished voices are
-// handed back and released by the next PlayOneShot or Advance.
+// Threads: PlayOneShot and the readers may be called from any thread, Advance from the game
+// thread, Mix from one thread at a time (the device callback, or Advance when headless). Both
+// sides share one mutex, held only to pass queued one-shots to the voices and to publish
+// progress, never while mixing samples. Mix allocates and frees nothing: clips of finished voices
+// are handed back and released by the next PlayOneShot or Advance.
 class Mixer {
 public:
     explicit Mixer(const MixerConfig& config = {});
@@ -81,7 +81,8 @@ public:
     int VoiceCount() const { return static_cast<int>(voices_.size()); }
     int ActiveVoices() const;
     MixerStats Stats() const;
-    // The latest one-shots, oldest first, at most recordCapacity of them.
+    // The latest one-shots, oldest first, at most recordCapacity of them. For tests and debug
+    // views: it copies under the lock, so it is not for every frame beside a device.
     std::vector<PlayRecord> Record() const;
     void ClearRecord();
 
