@@ -9,13 +9,6 @@ namespace {
 
 Vector3 Snap(Vector3 v) { return {std::round(v.x), std::round(v.y), std::round(v.z)}; }
 
-// q raised to a whole power, for incremental rotation loops.
-Quaternion Power(Quaternion q, std::int64_t n) {
-    Quaternion r = Quaternion::Identity();
-    for (std::int64_t i = 0; i < n; ++i) r = q * r;
-    return r;
-}
-
 }  // namespace
 
 TweenHandle& TweenHandle::SetEase(int easingNumber) {
@@ -129,7 +122,10 @@ void TweenSystem::Start(Tween& t) {
         case Channel::PositionX:
         case Channel::PositionY:
         case Channel::PositionZ: t.from = o.Position(); break;
-        case Channel::Rotation: t.qFrom = o.Rotation(); break;
+        case Channel::Rotation:
+            t.qFrom = o.Rotation();
+            t.qBase = t.qFrom;
+            break;
         case Channel::Custom: t.from = t.get ? t.get() : Vector3{}; break;
     }
 }
@@ -137,11 +133,14 @@ void TweenSystem::Start(Tween& t) {
 void TweenSystem::Apply(Tween& t, float eased, std::int64_t loop) {
     SceneObject& o = *t.target;
     if (t.channel == Channel::Rotation) {
-        Quaternion base = t.qFrom;
-        if (t.loopType == LoopType::Incremental && loop > 0)
-            base = Power(t.qTo * t.qFrom.Inverse(), loop) * t.qFrom;
-        Quaternion end = (t.qTo * t.qFrom.Inverse()) * base;
-        o.SetRotation(LerpUnclamped(base, end, eased));
+        Quaternion delta = t.qTo * t.qFrom.Inverse();
+        if (t.loopType == LoopType::Incremental) {
+            // Each pass starts where the last ended: step the base once per new pass.
+            for (; t.baseLoop < loop; ++t.baseLoop) t.qBase = (delta * t.qBase).Normalized();
+        } else {
+            t.qBase = t.qFrom;
+        }
+        o.SetRotation(LerpUnclamped(t.qBase, delta * t.qBase, eased));
         return;
     }
     Vector3 span = t.to - t.from;

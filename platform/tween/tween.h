@@ -93,7 +93,8 @@ private:
         float duration = 0.0f;
         float elapsed = 0.0f;
         Vector3 from, to;
-        Quaternion qFrom, qTo;
+        Quaternion qFrom, qTo, qBase;
+        std::int64_t baseLoop = 0;
     };
 
     TweenHandle Add(SceneObject& target, Channel channel, Vector3 to, float duration);
