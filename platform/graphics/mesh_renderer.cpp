@@ -1,0 +1,1 @@
+#include "platform/graphics/mesh_renderer.h"
