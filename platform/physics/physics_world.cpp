@@ -286,14 +286,17 @@ void PhysicsWorld::Impl::GatherContacts() {
         const Body& b = bodies[aIsBody0 ? i1 : i0];
         PairKey key{Pack(IdOf(aIsBody0 ? i0 : i1)), Pack(IdOf(aIsBody0 ? i1 : i0))};
 
-        // Any kept point keeps a touching pair; a new pair needs a point really in contact.
-        bool wasTouching = std::binary_search(
-            previous.begin(), previous.end(), TouchingPair{key},
-            [](const TouchingPair& x, const TouchingPair& y) { return x.key < y.key; });
         btScalar closest = BT_LARGE_FLOAT;
-        for (int p = 0; p < n; ++p)
+        for (int p = 0; p < n; ++p) {
             closest = std::min(closest, m->getContactPoint(p).getDistance());
-        if (!wasTouching && closest > kTouchDistance) continue;
+        }
+        // A new pair needs a point really in contact; a touching one is kept by any point.
+        if (closest > kTouchDistance &&
+            !std::binary_search(
+                previous.begin(), previous.end(), TouchingPair{key},
+                [](const TouchingPair& x, const TouchingPair& y) { return x.key < y.key; })) {
+            continue;
+        }
         current.push_back(
             {key, a.userData, b.userData, a.trigger || b.trigger, closest, m, aIsBody0});
     }
