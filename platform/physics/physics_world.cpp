@@ -195,10 +195,32 @@ struct PhysicsWorld::Impl {
         world.addRigidBody(b.rigid.get(), btBroadphaseProxy::DefaultFilter,
                            btBroadphaseProxy::AllFilter);
     }
+    // Bullet leaves sleeping bodies hanging in the air when what they rest on moves or goes.
+    void WakeTouching(const Body& b) {
+        const btCollisionObject* self = b.rigid.get();
+        const int count = dispatcher.getNumManifolds();
+        for (int i = 0; i < count; ++i) {
+            btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            const btCollisionObject* other = m->getBody0() == self   ? m->getBody1()
+                                             : m->getBody1() == self ? m->getBody0()
+                                                                     : nullptr;
+            if (other && !other->isStaticOrKinematicObject()) {
+                const_cast<btCollisionObject*>(other)->activate(true);
+            }
+        }
+    }
+
+    void Remove(Body& b) {
+        WakeTouching(b);
+        world.removeRigidBody(b.rigid.get());
+    }
+
+    // A sleeping body would find no contacts in its rebuilt pairs and report false ends.
     void Reinsert(Body& b) {
         if (!b.enabled) return;
-        world.removeRigidBody(b.rigid.get());
+        Remove(b);
         Insert(b);
+        if (b.kind == BodyKind::Dynamic) b.rigid->activate(true);
     }
 
     // Turns a body's Bullet flags and mass into those of `kind` (dynamic or kinematic).
@@ -243,6 +265,10 @@ struct PhysicsWorld::Impl {
             r.setAngularVelocity(btVector3(0, 0, 0));
         }
         if (!b.enabled) return;
+        // An awake dynamic body's neighbours share its island and are awake already.
+        if (b.kind != BodyKind::Dynamic || r.getActivationState() == ISLAND_SLEEPING) {
+            WakeTouching(b);
+        }
         if (b.kind == BodyKind::Dynamic) r.activate(true);
         world.updateSingleAabb(&r);
     }
@@ -375,6 +401,9 @@ void PhysicsWorld::SetGravity(Vector3 gravity) {
         return;
     }
     impl_->world.setGravity(ToBt(gravity));
+    for (Impl::Body& b : impl_->bodies) {
+        if (b.alive && b.enabled && b.kind == BodyKind::Dynamic) b.rigid->activate(true);
+    }
 }
 
 Vector3 PhysicsWorld::Gravity() const {
@@ -514,7 +543,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
 void PhysicsWorld::DestroyBody(BodyId id) {
     Impl::Body* b = impl_->Find(id);
     if (!b) return;
-    if (b->enabled) impl_->world.removeRigidBody(b->rigid.get());
+    if (b->enabled) impl_->Remove(*b);
     b->rigid.reset();
     b->shape.reset();
     b->alive = false;
@@ -656,7 +685,7 @@ void PhysicsWorld::SetKinematic(BodyId id, bool kinematic) {
         impl_->Log("SetKinematic: the body was created without a mass to become dynamic with");
         return;
     }
-    if (b->enabled) impl_->world.removeRigidBody(b->rigid.get());
+    if (b->enabled) impl_->Remove(*b);
     impl_->ApplyKind(*b, kinematic ? BodyKind::Kinematic : BodyKind::Dynamic);
     if (b->enabled) impl_->Insert(*b);
 }
@@ -687,7 +716,7 @@ void PhysicsWorld::SetEnabled(BodyId id, bool enabled) {
         impl_->Insert(*b);
         if (b->kind == BodyKind::Dynamic) b->rigid->activate(true);
     } else {
-        impl_->world.removeRigidBody(b->rigid.get());
+        impl_->Remove(*b);
         b->rigid->clearForces();
     }
 }

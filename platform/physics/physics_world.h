@@ -87,6 +87,8 @@ public:
     // Places any body with no motion in between, kinematic ones included.
     void Teleport(BodyId id, Vector3 position, Quaternion rotation);
 
+    // Setting velocities affects dynamic bodies only; a kinematic body's velocity comes from its
+    // motion.
     Vector3 LinearVelocity(BodyId id) const;
     void SetLinearVelocity(BodyId id, Vector3 velocity);
     // Degrees per second about each world axis. Locked axes stay at zero.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,9 @@ struct FallCase {
     const char* name;
     ShapeDef shape;
 };
+void PrintTo(const FallCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FallingBody : public PhysicsTest, public ::testing::WithParamInterface<FallCase> {};
 
@@ -264,6 +269,52 @@ TEST_F(PhysicsTest, LayerMatrixDecidesCollisionsAndTriggers) {
     EXPECT_LT(world.Position(lands).y, 0.0f);
 }
 
+TEST_F(PhysicsTest, RebuildingPairsKeepsSleepingContacts) {
+    Floor();
+    BodyId box = world.CreateBody(DynamicShape({0, 0.5f, 0}, ShapeDef::Box({0.5f, 0.5f, 0.5f})));
+    Run(180);
+    ASSERT_TRUE(world.IsSleeping(box));
+    world.SetLayersCollide(5, 6, false);  // re-inserts every body
+    world.SetLayer(box, 7);
+    Run(5);
+    EXPECT_EQ(For(box, ContactType::CollisionBegin).size(), 1u);
+    EXPECT_TRUE(For(box, ContactType::CollisionEnd).empty());
+}
+
+struct SupportCase {
+    const char* name;
+    void (*remove)(PhysicsWorld&, BodyId);
+};
+void PrintTo(const SupportCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LostSupport : public PhysicsTest, public ::testing::WithParamInterface<SupportCase> {};
+
+TEST_P(LostSupport, WakesTheSleepingBodyOnTop) {
+    world.SetLayersCollide(0, 9, false);
+    BodyId shelf = world.CreateBody(StaticBox({0, -0.5f, 0}, {2, 0.5f, 2}));
+    BodyId box = world.CreateBody(DynamicShape({0, 0.5f, 0}, ShapeDef::Box({0.5f, 0.5f, 0.5f})));
+    Run(180);
+    ASSERT_TRUE(world.IsSleeping(box));
+    GetParam().remove(world, shelf);
+    Run(60);
+    EXPECT_LT(world.Position(box).y, -1.0f);
+    EXPECT_EQ(For(box, ContactType::CollisionEnd).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, LostSupport,
+    ::testing::Values(
+        SupportCase{"destroyed", [](PhysicsWorld& w, BodyId s) { w.DestroyBody(s); }},
+        SupportCase{"disabled", [](PhysicsWorld& w, BodyId s) { w.SetEnabled(s, false); }},
+        SupportCase{"moved",
+                    [](PhysicsWorld& w, BodyId s) {
+                        w.SetPosition(s, {0, -9, 20});
+                    }},
+        SupportCase{"relayered", [](PhysicsWorld& w, BodyId s) { w.SetLayer(s, 9); }}),
+    [](const auto& info) { return info.param.name; });
+
 TEST_F(PhysicsTest, DisabledBodyTakesNoPartInContactsOrRays) {
     Floor();
     BodyId box = world.CreateBody(DynamicShape({0, 0.5f, 0}, ShapeDef::Box({0.5f, 0.5f, 0.5f})));
@@ -430,6 +481,9 @@ struct TipCase {
     RotationLock lock;
     bool staysUpright;
 };
+void PrintTo(const TipCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CapsuleLock : public PhysicsTest, public ::testing::WithParamInterface<TipCase> {};
 
@@ -463,6 +517,9 @@ struct SweepCase {
     bool continuous;
     bool stopped;
 };
+void PrintTo(const SweepCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FastBody : public PhysicsTest, public ::testing::WithParamInterface<SweepCase> {};
 
