@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -128,7 +129,147 @@ void AddBox(const NavBox& box, Soup& soup) {
     }
 }
 
-std::string Collect(const NavBakeInput& input, Soup& soup) {
+// A box standing on one of its faces (any turn about up, or on its side): a rectangle in the
+// x-z plane extruded between two heights. Most static geometry is this, and it is written into
+// the height field directly, a span per cell, far faster than rasterising its faces.
+struct Column {
+    float centreX, centreZ;
+    float ux, uz, halfU;  // the footprint's axes (unit) and half sizes
+    float vx, vz, halfV;
+    float bottom, top;
+};
+
+std::optional<Column> AsColumn(const NavBox& box) {
+    Quaternion q = box.rotation.Normalized();
+    const Vector3 axes[3] = {q * Vector3::Right(), q * Vector3::Up(), q * Vector3::Forward()};
+    const float halves[3] = {box.halfExtents.x, box.halfExtents.y, box.halfExtents.z};
+    for (int k = 0; k < 3; ++k) {
+        if (std::fabs(axes[k].y) < 1.0f - 1e-5f) continue;
+        const Vector3& u = axes[(k + 1) % 3];
+        const Vector3& v = axes[(k + 2) % 3];
+        float hu = halves[(k + 1) % 3], hv = halves[(k + 2) % 3];
+        float lenU = std::hypot(u.x, u.z), lenV = std::hypot(v.x, v.z);
+        return Column{box.centre.x,
+                      box.centre.z,
+                      u.x / lenU,
+                      u.z / lenU,
+                      hu,
+                      v.x / lenV,
+                      v.z / lenV,
+                      hv,
+                      box.centre.y - halves[k],
+                      box.centre.y + halves[k]};
+    }
+    return std::nullopt;
+}
+
+void ColumnBounds(const Column& c, float* bmin, float* bmax) {
+    float ex = c.halfU * std::fabs(c.ux) + c.halfV * std::fabs(c.vx);
+    float ez = c.halfU * std::fabs(c.uz) + c.halfV * std::fabs(c.vz);
+    bmin[0] = std::min(bmin[0], c.centreX - ex);
+    bmin[1] = std::min(bmin[1], c.bottom);
+    bmin[2] = std::min(bmin[2], c.centreZ - ez);
+    bmax[0] = std::max(bmax[0], c.centreX + ex);
+    bmax[1] = std::max(bmax[1], c.top);
+    bmax[2] = std::max(bmax[2], c.centreZ + ez);
+}
+
+// Every cell the footprint overlaps (as the rasteriser would take a face's cells, so a wall
+// thinner than a cell still blocks) gets a solid span with a walkable top.
+bool FillColumn(const Column& c, const rcConfig& cfg, rcContext& ctx, rcHeightfield& hf) {
+    const float half = cfg.cs * 0.5f;
+    // Touching a cell's edge is not overlapping it: a floor ending on a cell boundary must
+    // not grow into the next cell.
+    const float eps = cfg.cs * 0.01f;
+    float ex = c.halfU * std::fabs(c.ux) + c.halfV * std::fabs(c.vx);
+    float ez = c.halfU * std::fabs(c.uz) + c.halfV * std::fabs(c.vz);
+    float reachU = half * (std::fabs(c.ux) + std::fabs(c.uz));
+    float reachV = half * (std::fabs(c.vx) + std::fabs(c.vz));
+    int x0 = std::max(0, static_cast<int>(std::floor((c.centreX - ex - cfg.bmin[0]) / cfg.cs)));
+    int x1 = std::min(hf.width - 1,
+                      static_cast<int>(std::floor((c.centreX + ex - cfg.bmin[0]) / cfg.cs)));
+    int z0 = std::max(0, static_cast<int>(std::floor((c.centreZ - ez - cfg.bmin[2]) / cfg.cs)));
+    int z1 = std::min(hf.height - 1,
+                      static_cast<int>(std::floor((c.centreZ + ez - cfg.bmin[2]) / cfg.cs)));
+    int smin = std::clamp(static_cast<int>(std::floor((c.bottom - cfg.bmin[1]) / cfg.ch)), 0,
+                          RC_SPAN_MAX_HEIGHT - 1);
+    int smax = std::clamp(static_cast<int>(std::ceil((c.top - cfg.bmin[1]) / cfg.ch)), smin + 1,
+                          RC_SPAN_MAX_HEIGHT);
+    for (int z = z0; z <= z1; ++z) {
+        float dz = cfg.bmin[2] + (static_cast<float>(z) + 0.5f) * cfg.cs - c.centreZ;
+        if (std::fabs(dz) >= half + ez - eps) continue;
+        for (int x = x0; x <= x1; ++x) {
+            float dx = cfg.bmin[0] + (static_cast<float>(x) + 0.5f) * cfg.cs - c.centreX;
+            if (std::fabs(dx) >= half + ex - eps) continue;
+            if (std::fabs(dx * c.ux + dz * c.uz) >= c.halfU + reachU - eps) continue;
+            if (std::fabs(dx * c.vx + dz * c.vz) >= c.halfV + reachV - eps) continue;
+            if (!rcAddSpan(&ctx, hf, x, z, static_cast<unsigned short>(smin),
+                           static_cast<unsigned short>(smax), RC_WALKABLE_AREA,
+                           cfg.walkableClimb)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Recast rasterises surfaces, not volumes: inside a box taller than the agent the floor under
+// its top would read as open, walkable space. Filling the box column by column (at cell
+// centres; its faces are rasterised as well, which covers its edges) makes it solid.
+bool FillTallBox(const NavBox& box, const rcConfig& cfg, float agentHeight, rcContext& ctx,
+                 rcHeightfield& hf) {
+    Quaternion q = box.rotation.Normalized();
+    Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (int i = 0; i < 8; ++i) {
+        Vector3 c = box.centre + q * Vector3{(i & 1) ? box.halfExtents.x : -box.halfExtents.x,
+                                             (i & 2) ? box.halfExtents.y : -box.halfExtents.y,
+                                             (i & 4) ? box.halfExtents.z : -box.halfExtents.z};
+        lo = {std::min(lo.x, c.x), std::min(lo.y, c.y), std::min(lo.z, c.z)};
+        hi = {std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z)};
+    }
+    if (hi.y - lo.y < agentHeight) return true;
+    Quaternion inv = q.Inverse();
+    Vector3 up = inv * Vector3::Up();
+    const float h[3] = {box.halfExtents.x, box.halfExtents.y, box.halfExtents.z};
+    const float d[3] = {up.x, up.y, up.z};
+    int x0 = std::max(0, static_cast<int>(std::floor((lo.x - cfg.bmin[0]) / cfg.cs)));
+    int x1 = std::min(hf.width - 1, static_cast<int>(std::floor((hi.x - cfg.bmin[0]) / cfg.cs)));
+    int z0 = std::max(0, static_cast<int>(std::floor((lo.z - cfg.bmin[2]) / cfg.cs)));
+    int z1 = std::min(hf.height - 1, static_cast<int>(std::floor((hi.z - cfg.bmin[2]) / cfg.cs)));
+    for (int z = z0; z <= z1; ++z) {
+        for (int x = x0; x <= x1; ++x) {
+            // The vertical line through the cell centre, in the box's frame: o + t * up.
+            Vector3 local =
+                inv * (Vector3{cfg.bmin[0] + (static_cast<float>(x) + 0.5f) * cfg.cs, 0.0f,
+                               cfg.bmin[2] + (static_cast<float>(z) + 0.5f) * cfg.cs} -
+                       box.centre);
+            const float o[3] = {local.x, local.y, local.z};
+            float tmin = -1e30f, tmax = 1e30f;
+            for (int a = 0; a < 3 && tmin <= tmax; ++a) {
+                if (std::fabs(d[a]) < 1e-6f) {
+                    if (std::fabs(o[a]) > h[a]) tmin = 1e30f;
+                    continue;
+                }
+                float t1 = (-h[a] - o[a]) / d[a], t2 = (h[a] - o[a]) / d[a];
+                tmin = std::max(tmin, std::min(t1, t2));
+                tmax = std::min(tmax, std::max(t1, t2));
+            }
+            if (tmin > tmax) continue;
+            int smin = static_cast<int>(std::floor((tmin - cfg.bmin[1]) / cfg.ch));
+            int smax = static_cast<int>(std::ceil((tmax - cfg.bmin[1]) / cfg.ch));
+            smin = std::clamp(smin, 0, RC_SPAN_MAX_HEIGHT - 1);
+            smax = std::clamp(smax, smin + 1, RC_SPAN_MAX_HEIGHT);
+            if (!rcAddSpan(&ctx, hf, x, z, static_cast<unsigned short>(smin),
+                           static_cast<unsigned short>(smax), RC_NULL_AREA, cfg.walkableClimb)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::string Collect(const NavBakeInput& input, Soup& soup, std::vector<Column>& columns,
+                    std::vector<NavBox>& tilted) {
     for (std::size_t i = 0; i < input.boxes.size(); ++i) {
         const NavBox& b = input.boxes[i];
         Quaternion r = b.rotation;
@@ -140,7 +281,12 @@ std::string Collect(const NavBakeInput& input, Soup& soup) {
             return Describe("box", i, "has a negative half extent");
         }
         if (Dot(r, r) < 1e-12f) return Describe("box", i, "has a zero rotation quaternion");
-        AddBox(b, soup);
+        if (std::optional<Column> column = AsColumn(b)) {
+            columns.push_back(*column);
+        } else {
+            AddBox(b, soup);
+            tilted.push_back(b);
+        }
     }
     for (std::size_t m = 0; m < input.meshes.size(); ++m) {
         const NavTriangleMesh& mesh = input.meshes[m];
@@ -163,7 +309,9 @@ std::string Collect(const NavBakeInput& input, Soup& soup) {
         for (std::uint32_t index : mesh.indices)
             soup.tris.push_back(base + static_cast<int>(index));
     }
-    if (soup.tris.empty()) return "nothing to bake: the input has no boxes and no triangles";
+    if (soup.tris.empty() && columns.empty()) {
+        return "nothing to bake: the input has no boxes and no triangles";
+    }
     return {};
 }
 
@@ -184,7 +332,9 @@ NavBakeResult FailStep(const char* step, const BakeContext& ctx) {
 NavBakeResult NavMesh::Bake(const NavBakeInput& input, const NavBakeSettings& settings) {
     if (std::string e = CheckSettings(settings); !e.empty()) return Fail(e);
     Soup soup;
-    if (std::string e = Collect(input, soup); !e.empty()) return Fail(e);
+    std::vector<Column> columns;
+    std::vector<NavBox> tilted;
+    if (std::string e = Collect(input, soup, columns, tilted); !e.empty()) return Fail(e);
 
     rcConfig cfg{};
     cfg.cs = settings.cellSize;
@@ -200,7 +350,13 @@ NavBakeResult NavMesh::Bake(const NavBakeInput& input, const NavBakeSettings& se
     cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
     cfg.detailSampleDist = cfg.cs * 6.0f;
     cfg.detailSampleMaxError = cfg.ch;
-    rcCalcBounds(soup.verts.data(), soup.VertexCount(), cfg.bmin, cfg.bmax);
+    if (soup.VertexCount() > 0) {
+        rcCalcBounds(soup.verts.data(), soup.VertexCount(), cfg.bmin, cfg.bmax);
+    } else {
+        cfg.bmin[0] = cfg.bmin[1] = cfg.bmin[2] = 1e30f;
+        cfg.bmax[0] = cfg.bmax[1] = cfg.bmax[2] = -1e30f;
+    }
+    for (const Column& c : columns) ColumnBounds(c, cfg.bmin, cfg.bmax);
     // A cell of margin keeps flat or thin input from making an empty grid; head room above
     // the highest surface keeps its top walkable. Surfaces round up to the next cell boundary:
     // an origin a hair above a boundary keeps a surface that lies exactly on one (a floor a
@@ -231,11 +387,21 @@ NavBakeResult NavMesh::Bake(const NavBakeInput& input, const NavBakeSettings& se
     }
     int triangleCount = static_cast<int>(soup.tris.size() / 3);
     std::vector<unsigned char> areas(static_cast<std::size_t>(triangleCount), 0);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, soup.verts.data(), soup.VertexCount(),
-                            soup.tris.data(), triangleCount, areas.data());
-    if (!rcRasterizeTriangles(&ctx, soup.verts.data(), soup.VertexCount(), soup.tris.data(),
-                              areas.data(), triangleCount, *solid, cfg.walkableClimb)) {
-        return FailStep("could not rasterise the triangles", ctx);
+    if (triangleCount > 0) {
+        rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, soup.verts.data(), soup.VertexCount(),
+                                soup.tris.data(), triangleCount, areas.data());
+        if (!rcRasterizeTriangles(&ctx, soup.verts.data(), soup.VertexCount(), soup.tris.data(),
+                                  areas.data(), triangleCount, *solid, cfg.walkableClimb)) {
+            return FailStep("could not rasterise the triangles", ctx);
+        }
+    }
+    for (const Column& c : columns) {
+        if (!FillColumn(c, cfg, ctx, *solid)) return FailStep("could not fill the boxes", ctx);
+    }
+    for (const NavBox& box : tilted) {
+        if (!FillTallBox(box, cfg, settings.agentHeight, ctx, *solid)) {
+            return FailStep("could not fill the boxes", ctx);
+        }
     }
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
@@ -250,8 +416,11 @@ NavBakeResult NavMesh::Bake(const NavBakeInput& input, const NavBakeSettings& se
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) {
         return FailStep("could not erode the walkable area", ctx);
     }
-    if (!rcBuildDistanceField(&ctx, *chf))
+    // Watershed regions cost the most here, but the cheaper partitions give long thin
+    // polygons whose paths run about a quarter longer on the benchmark arena.
+    if (!rcBuildDistanceField(&ctx, *chf)) {
         return FailStep("could not build the distance field", ctx);
+    }
     if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
         return FailStep("could not build the regions", ctx);
     }
@@ -326,6 +495,7 @@ NavBakeResult NavMesh::Bake(const NavBakeInput& input, const NavBakeSettings& se
     }
     impl->filter.setIncludeFlags(kWalkableFlag);
     impl->filter.setExcludeFlags(0);
+    impl->IndexPolygons();
 
     NavBakeResult result;
     result.mesh = NavMesh(std::move(impl));

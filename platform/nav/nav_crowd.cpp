@@ -16,8 +16,6 @@ namespace {
 constexpr float kStillStep = 0.01f;
 // How near the end of its path an agent with no stopping distance counts as arrived.
 constexpr float kArriveSlack = 0.05f;
-// Wider second look for the mesh when a destination is far off it.
-constexpr float kFarSearchScale = 8.0f;
 // Near the end of its path an agent stops avoiding: the avoidance treats the mesh edge as a
 // wall to keep a radius from, so a destination by a wall would only be crept up to.
 constexpr float kCloseRadii = 4.0f;
@@ -111,6 +109,7 @@ struct NavCrowd::Impl {
     // All agents often chase the same point: snap it to the mesh once.
     bool snapCached = false;
     Vector3 snapIn;
+    int snapIsland = -1;
     dtPolyRef snapRef = 0;
     Vector3 snapOut;
 
@@ -132,17 +131,20 @@ struct NavCrowd::Impl {
         return dtStatusSucceed(status) && ref != 0;
     }
 
-    bool SnapDestination(Vector3 point, dtPolyRef& ref, Vector3& out) {
-        if (snapCached && point == snapIn) {
+    // The reachable point nearest to `point` for an agent on `island`.
+    bool SnapDestination(Vector3 point, int island, dtPolyRef& ref, Vector3& out) {
+        if (snapCached && point == snapIn && island == snapIsland) {
             ref = snapRef;
             out = snapOut;
             return ref != 0;
         }
-        if (!Snap(point, settings.searchHalfExtents, ref, out)) {
-            Snap(point, settings.searchHalfExtents * kFarSearchScale, ref, out);
+        if (!Snap(point, settings.searchHalfExtents, ref, out) ||
+            meshImpl->IslandOf(ref) != island) {
+            meshImpl->NearestOnIsland(point, island, ref, out);
         }
         snapCached = true;
         snapIn = point;
+        snapIsland = island;
         snapRef = ref;
         snapOut = out;
         return ref != 0;
@@ -160,7 +162,8 @@ struct NavCrowd::Impl {
         s.arrived = false;
         dtPolyRef ref;
         Vector3 target;
-        if (!SnapDestination(s.destination, ref, target)) {
+        int island = meshImpl->IslandOf(crowd->getAgent(s.crowdIndex)->corridor.getFirstPoly());
+        if (!SnapDestination(s.destination, island, ref, target)) {
             crowd->resetMoveTarget(s.crowdIndex);
             s.pending = false;
             s.failed = true;

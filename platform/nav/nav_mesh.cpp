@@ -2,7 +2,9 @@
 
 #include <DetourCommon.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 #include <utility>
 
@@ -54,6 +56,94 @@ bool Nearest(NavMesh::Impl& impl, Vector3 point, Vector3 extents, dtPolyRef& ref
 
 }  // namespace
 
+void NavMesh::Impl::IndexPolygons() {
+    const dtNavMesh& nav = *mesh;
+    const dtMeshTile* tile = Tile();
+    int count = tile && tile->header ? tile->header->polyCount : 0;
+    islands.assign(static_cast<std::size_t>(count), -1);
+    polyBounds.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const dtPoly& poly = tile->polys[i];
+        Bounds& b = polyBounds[static_cast<std::size_t>(i)];
+        for (int a = 0; a < 3; ++a) {
+            b.lo[a] = 1e30f;
+            b.hi[a] = -1e30f;
+        }
+        for (int v = 0; v < poly.vertCount; ++v) {
+            const float* p = &tile->verts[poly.verts[v] * 3];
+            for (int a = 0; a < 3; ++a) {
+                b.lo[a] = std::min(b.lo[a], p[a]);
+                b.hi[a] = std::max(b.hi[a], p[a]);
+            }
+        }
+    }
+    std::vector<int> stack;
+    int next = 0;
+    for (int start = 0; start < count; ++start) {
+        if (islands[static_cast<std::size_t>(start)] >= 0) continue;
+        islands[static_cast<std::size_t>(start)] = next;
+        stack.push_back(start);
+        while (!stack.empty()) {
+            const dtPoly& poly = tile->polys[stack.back()];
+            stack.pop_back();
+            for (unsigned int l = poly.firstLink; l != DT_NULL_LINK; l = tile->links[l].next) {
+                const dtMeshTile* t = nullptr;
+                const dtPoly* p = nullptr;
+                if (dtStatusFailed(nav.getTileAndPolyByRef(tile->links[l].ref, &t, &p)) ||
+                    t != tile) {
+                    continue;
+                }
+                std::size_t index = static_cast<std::size_t>(p - tile->polys);
+                if (islands[index] >= 0) continue;
+                islands[index] = next;
+                stack.push_back(static_cast<int>(index));
+            }
+        }
+        ++next;
+    }
+}
+
+int NavMesh::Impl::IslandOf(dtPolyRef ref) const {
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (ref == 0 || dtStatusFailed(mesh->getTileAndPolyByRef(ref, &tile, &poly)) ||
+        tile != Tile()) {
+        return -1;
+    }
+    std::size_t index = static_cast<std::size_t>(poly - tile->polys);
+    return index < islands.size() ? islands[index] : -1;
+}
+
+bool NavMesh::Impl::NearestOnIsland(Vector3 point, int island, dtPolyRef& ref, Vector3& out) const {
+    const dtMeshTile* tile = Tile();
+    dtPolyRef base = mesh->getPolyRefBase(tile);
+    float best = std::numeric_limits<float>::max();
+    ref = 0;
+    for (std::size_t i = 0; i < islands.size(); ++i) {
+        if (islands[i] != island) continue;
+        // Polygons whose box is already farther than the best point cannot hold a nearer one.
+        const Bounds& b = polyBounds[i];
+        // Heights come from the detail mesh, which the box does not bound: compare flat.
+        float dx = std::max({b.lo[0] - point.x, 0.0f, point.x - b.hi[0]});
+        float dz = std::max({b.lo[2] - point.z, 0.0f, point.z - b.hi[2]});
+        float boxSq = dx * dx + dz * dz;
+        if (boxSq >= best) continue;
+        dtPolyRef candidate = base | static_cast<dtPolyRef>(i);
+        Vector3 closest;
+        if (dtStatusFailed(query->closestPointOnPoly(candidate, ToDetour(point), ToDetour(closest),
+                                                     nullptr))) {
+            continue;
+        }
+        float dSq = (closest - point).SqrMagnitude();
+        if (dSq < best) {
+            best = dSq;
+            ref = candidate;
+            out = closest;
+        }
+    }
+    return ref != 0;
+}
+
 std::optional<Vector3> NavMesh::NearestPoint(Vector3 point, Vector3 searchHalfExtents) const {
     if (!impl_) return std::nullopt;
     dtPolyRef ref;
@@ -81,20 +171,27 @@ NavPathStatus NavMesh::FindPath(Vector3 from, Vector3 to, std::vector<Vector3>& 
     Vector3 extents = DefaultExtents(m.settings);
     dtPolyRef startRef, endRef;
     Vector3 start, end;
-    if (!Nearest(m, from, extents, startRef, start) || !Nearest(m, to, extents, endRef, end)) {
-        return NavPathStatus::kNone;
+    if (!Nearest(m, from, extents, startRef, start)) return NavPathStatus::kNone;
+    // An end far from the mesh, or on a part of it the start is not connected to, cannot be
+    // reached: aim at the nearest point of the start's part instead.
+    bool partial = false;
+    int startIsland = m.IslandOf(startRef);
+    if (!Nearest(m, to, extents, endRef, end) || m.IslandOf(endRef) != startIsland) {
+        if (!Usable(to)) return NavPathStatus::kNone;
+        if (!m.NearestOnIsland(to, startIsland, endRef, end)) return NavPathStatus::kNone;
+        partial = true;
     }
     int polyCount = 0;
     dtStatus status = m.query->findPath(startRef, endRef, ToDetour(start), ToDetour(end), &m.filter,
                                         m.pathPolys.data(), &polyCount, kNavMaxPathPolys);
     if (dtStatusFailed(status) || polyCount == 0) return NavPathStatus::kNone;
-    bool partial = dtStatusDetail(status, DT_PARTIAL_RESULT) ||
-                   m.pathPolys[static_cast<std::size_t>(polyCount - 1)] != endRef;
-    if (partial) {
+    // Longer than the path buffer: walk as far as it goes.
+    dtPolyRef last = m.pathPolys[static_cast<std::size_t>(polyCount - 1)];
+    if (last != endRef) {
+        partial = true;
         Vector3 closest;
         if (dtStatusSucceed(
-                m.query->closestPointOnPoly(m.pathPolys[static_cast<std::size_t>(polyCount - 1)],
-                                            ToDetour(end), ToDetour(closest), nullptr))) {
+                m.query->closestPointOnPoly(last, ToDetour(end), ToDetour(closest), nullptr))) {
             end = closest;
         }
     }

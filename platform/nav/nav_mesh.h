@@ -32,11 +32,13 @@ struct NavBakeInput {
 
 // Defaults suit a 100 x 100 m arena walked by human-sized agents.
 struct NavBakeSettings {
-    float agentRadius = 0.4f;
-    float agentHeight = 1.8f;
+    float agentRadius = 0.5f;
+    float agentHeight = 2.0f;
     float maxClimb = 0.4f;
     float maxSlopeDegrees = 45.0f;
-    float cellSize = 0.2f;
+    // Walls are kept a whole number of cells away: the agent radius rounded up to cells.
+    // Half the radius is the usual size; smaller cells cost time with the square.
+    float cellSize = 0.25f;
     float cellHeight = 0.1f;
     // Walkable islands smaller than this (m^2) that touch nothing else are dropped.
     float minRegionArea = 2.0f;
@@ -82,8 +84,9 @@ public:
     std::optional<Vector3> SamplePosition(Vector3 point, float maxDistance) const;
 
     // Straight-path corners from `from` to `to`, both ends included, written into `corners`
-    // (cleared first; its capacity is reused). An unreachable `to` gives the path to the
-    // nearest reachable point and kPartial.
+    // (cleared first; its capacity is reused). A `to` that is off the mesh or cannot be
+    // reached gives the path to the nearest reachable point and kPartial; kNone when `from`
+    // is not near the mesh.
     NavPathStatus FindPath(Vector3 from, Vector3 to, std::vector<Vector3>& corners) const;
 
     struct Impl;

@@ -88,8 +88,8 @@ TEST_F(CrowdOnWalledFloor, AgentWalksAroundTheWallToItsDestination) {
     EXPECT_LT(Flat(crowd->Position(agent), target), 0.1f);
     EXPECT_LT(crowd->RemainingDistance(agent), 0.1f);
     EXPECT_GT(widest, kWallHalfZ);
-    // The bake keeps the agent's centre a radius away from the wall, give or take a cell.
-    EXPECT_GT(closestToWall, params.radius - 0.2f);
+    // The bake keeps the agent's centre its radius away from the wall, give or take a cell.
+    EXPECT_GT(closestToWall, mesh.Settings().agentRadius - mesh.Settings().cellSize);
 }
 
 TEST_F(CrowdOnWalledFloor, RemainingDistanceFollowsThePathAroundTheWall) {
@@ -144,14 +144,16 @@ TEST_F(CrowdOnWalledFloor, AgentsSwappingPlacesDoNotOverlap) {
 }
 
 TEST_F(CrowdOnWalledFloor, DestinationOffTheMeshLeadsToTheNearestReachablePoint) {
+    // The floor's walkable edge: the bake's agent radius in from the floor's.
+    float edge = 15.0f - mesh.Settings().agentRadius;
     struct Case {
         const char* name;
         Vector3 destination;
-        Vector3 expected;  // the nearest reachable floor point, a radius in from the edge
+        Vector3 expected;  // the nearest reachable floor point
     } cases[] = {
-        {"beyond the floor's edge", {-24, 0, 3}, {-14.6f, 0, 3}},
+        {"beyond the floor's edge", {-24, 0, 3}, {-edge, 0, 3}},
         {"high above the floor", {-10, 9, 10}, {-10, 0, 10}},
-        {"on the platform no path reaches", {21, 0, 2}, {14.6f, 0, 2}},
+        {"on the platform no path reaches", {21, 0, 2}, {edge, 0, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -94,6 +94,50 @@ TEST(NavMeshBake, TrianglesAreWalkableOnlyWhenTheyFaceUp) {
     EXPECT_FALSE(NavMesh::Bake({{}, {down}}).Ok());
 }
 
+TEST(NavMeshBake, SolidBoxesHaveNoFloorInside) {
+    struct Case {
+        const char* name;
+        NavBox box;
+    } cases[] = {
+        {"upright", {{0, 1, 0}, {2, 1, 2}, Quaternion::Identity()}},
+        {"turned about up", {{0, 1, 0}, {2, 1, 2}, Quaternion::AngleAxis(45, Vector3::Up())}},
+        {"on its side",
+         {{0, 1.5f, 0}, {1.5f, 2, 2}, Quaternion::AngleAxis(90, Vector3::Forward())}},
+        {"tilted", {{0, 1, 0}, {2, 1.2f, 2}, Quaternion::AngleAxis(10, Vector3::Right())}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NavBakeInput input;
+        input.boxes.push_back(Floor(-10, 10, -10, 10));
+        input.boxes.push_back(c.box);
+        NavBakeResult result = NavMesh::Bake(input);
+        ASSERT_TRUE(result.Ok()) << result.error;
+        // The floor is open right outside the box, and nowhere under it.
+        EXPECT_TRUE(result.mesh.SamplePosition({0, 0, -3.5f}, 0.5f).has_value());
+        EXPECT_FALSE(result.mesh.SamplePosition({0, 0.05f, 0}, 1.0f).has_value());
+    }
+}
+
+TEST(NavMeshBake, WallThinnerThanACellStillBlocks) {
+    // 10 cm thick, 10 m long; straight along z it sits between two rows of cell centres.
+    for (float turn : {0.0f, 30.0f}) {
+        SCOPED_TRACE(turn);
+        NavBakeInput input;
+        input.boxes.push_back(Floor(-10, 10, -10, 10));
+        input.boxes.push_back(
+            {{0, 1, 0}, {0.05f, 1, 5}, Quaternion::AngleAxis(turn, Vector3::Up())});
+        NavBakeResult result = NavMesh::Bake(input);
+        ASSERT_TRUE(result.Ok()) << result.error;
+        std::vector<Vector3> corners;
+        ASSERT_EQ(result.mesh.FindPath({-3, 0, 0}, {3, 0, 0}, corners), NavPathStatus::kComplete);
+        float length = 0;
+        for (std::size_t i = 1; i < corners.size(); ++i) {
+            length += Distance(corners[i - 1], corners[i]);
+        }
+        EXPECT_GT(length, 8.0f);
+    }
+}
+
 class WalledFloorMesh : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -115,7 +159,7 @@ TEST_F(WalledFloorMesh, NearestPointLiesOnTheFloorAndOutsideTheWall) {
     // Beside the wall: pushed out by at least the agent radius (less a cell).
     std::optional<Vector3> beside = mesh.NearestPoint({0.7f, 0, 2}, {2, 0.5f, 2});
     ASSERT_TRUE(beside.has_value());
-    EXPECT_FALSE(InsideWall(*beside, mesh.Settings().agentRadius - 0.2f));
+    EXPECT_FALSE(InsideWall(*beside, mesh.Settings().agentRadius - mesh.Settings().cellSize));
 }
 
 TEST_F(WalledFloorMesh, SamplePositionHonoursTheDistance) {
@@ -155,7 +199,11 @@ TEST(NavMeshPath, UnreachableEndGivesPartialPathToTheNearestPoint) {
     EXPECT_NEAR(corners.back().x, 0.0f - result.mesh.Settings().agentRadius, 0.25f);
     EXPECT_NEAR(corners.back().z, 0.0f, 0.25f);
 
-    EXPECT_EQ(result.mesh.FindPath({-8, 0, 0}, {-8, 30, 0}, corners), NavPathStatus::kNone);
+    ASSERT_EQ(result.mesh.FindPath({-8, 0, 0}, {-40, 0, 2}, corners), NavPathStatus::kPartial);
+    EXPECT_NEAR(corners.back().x, -10.0f + result.mesh.Settings().agentRadius, 0.25f);
+    EXPECT_NEAR(corners.back().z, 2.0f, 0.25f);
+
+    EXPECT_EQ(result.mesh.FindPath({-8, 30, 0}, {-8, 0, 0}, corners), NavPathStatus::kNone);
     EXPECT_TRUE(corners.empty());
 }
 
