@@ -33,7 +33,9 @@ MemoryServerTransport::MemoryServerTransport(MemoryNetwork& network, uint16_t po
 }
 
 MemoryServerTransport::~MemoryServerTransport() {
-    for (const auto& [connection, id] : connections_) Disconnect(connection);
+    std::vector<ConnectionId> open;
+    for (const auto& [connection, id] : connections_) open.push_back(connection);
+    for (ConnectionId c : open) Disconnect(c);
     for (auto& [id, link] : network_.links_) {
         if (link.server == this) link.server = nullptr;
     }
