@@ -72,7 +72,7 @@ bool MemoryServerTransport::Poll(ServerEvent& out, int) {
             continue;  // this side already ended the connection
         }
         if (p.type == ServerEvent::Type::kReceived && p.channel == Channel::kUnreliable) {
-            if (p.sequence < link.deliveredUnreliableToServer) continue;
+            if (p.sequence <= link.deliveredUnreliableToServer) continue;  // late or twice
             link.deliveredUnreliableToServer = p.sequence;
         }
         out.type = p.type;
@@ -176,7 +176,7 @@ bool MemoryClientTransport::Poll(ClientEvent& out) {
         if (p.type == ServerEvent::Type::kReceived && link) {
             link->pendingToClient -= std::min(link->pendingToClient, p.data.size());
             if (p.channel == Channel::kUnreliable) {
-                if (p.sequence < link->deliveredUnreliableToClient) continue;
+                if (p.sequence <= link->deliveredUnreliableToClient) continue;
                 link->deliveredUnreliableToClient = p.sequence;
             }
         }

@@ -14,7 +14,9 @@
 namespace arena::net {
 
 // What the in-memory network does to packets. Loss and duplication touch the unreliable
-// channel only; the reliable channel keeps its order whatever the jitter.
+// channel only; the reliable channel keeps its order whatever the jitter. As with ENet, the
+// receiving side sequences the unreliable channel: a packet older than, or the same as, one
+// already delivered is dropped, so duplicates and late packets never surface.
 struct LinkConditions {
     int64_t latencyMicros = 0;
     int64_t jitterMicros = 0;

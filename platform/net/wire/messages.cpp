@@ -1,5 +1,6 @@
 #include "platform/net/wire/messages.h"
 
+#include <cmath>
 #include <type_traits>
 
 #include "platform/net/wire/byte_io.h"
@@ -209,8 +210,14 @@ WireError Check(const LeaveRoom&) { return WireError::kNone; }
 WireError Check(const SetNickname& m) {
     return IsValidNickname(m.nickname) ? WireError::kNone : WireError::kBadText;
 }
+bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Quaternion& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
 WireError Check(const Instantiate& m) {
     if (!IsValidTemplateName(m.templateName)) return WireError::kBadName;
+    if (!Finite(m.position) || !Finite(m.rotation)) return WireError::kBadValue;
     return ArgsAreValid(m.args) ? WireError::kNone : WireError::kBadValue;
 }
 WireError Check(const Destroy&) { return WireError::kNone; }
@@ -258,6 +265,7 @@ WireError Check(const PlayerRenamed& m) {
 WireError Check(const MasterChanged&) { return WireError::kNone; }
 WireError Check(const ObjectCreated& m) {
     if (!IsValidTemplateName(m.templateName)) return WireError::kBadName;
+    if (!Finite(m.position) || !Finite(m.rotation)) return WireError::kBadValue;
     return ArgsAreValid(m.args) ? WireError::kNone : WireError::kBadValue;
 }
 WireError Check(const ObjectDestroyed&) { return WireError::kNone; }
