@@ -12,6 +12,9 @@ inline constexpr uint16_t kProtocolVersion = 1;
 // just above kMaxFrameBytes so an oversized packet never reaches the decoder.
 inline constexpr size_t kMaxFrameBytes = 8192;      // one transport packet: several messages
 inline constexpr size_t kMaxMessageBytes = 4096;    // one message, kind byte included
+// Client messages stay a little under, so the service's relay with the sender stamped on it
+// always fits in kMaxMessageBytes.
+inline constexpr size_t kMaxClientMessageBytes = kMaxMessageBytes - 64;
 inline constexpr size_t kMaxUnreliableFrameBytes = 1200;  // stays under one datagram
 inline constexpr size_t kMaxRoomArgs = 16;
 inline constexpr size_t kMaxArgStringBytes = 512;

@@ -323,9 +323,9 @@ template <> constexpr MessageKind kKind<LeftRoom> = MessageKind::kLeftRoom;
 template <> constexpr MessageKind kKind<Closing> = MessageKind::kClosing;
 
 template <class Variant>
-bool EncodeAny(const Variant& m, std::vector<uint8_t>& out) {
+bool EncodeAny(const Variant& m, std::vector<uint8_t>& out, size_t maxBytes) {
     return std::visit(
-        [&out](const auto& msg) {
+        [&out, maxBytes](const auto& msg) {
             using T = std::decay_t<decltype(msg)>;
             if (Check(msg) != WireError::kNone) return false;
             const size_t start = out.size();
@@ -335,7 +335,7 @@ bool EncodeAny(const Variant& m, std::vector<uint8_t>& out) {
             Out io(w);
             Fields(io, const_cast<T&>(msg));
             const size_t length = out.size() - start - 2;
-            if (length > kMaxMessageBytes) {
+            if (length > maxBytes) {
                 out.resize(start);
                 return false;
             }
@@ -360,8 +360,12 @@ WireError DecodeAs(ByteReader& r, Variant& out) {
 
 }  // namespace
 
-bool Encode(const ClientMessage& m, std::vector<uint8_t>& out) { return EncodeAny(m, out); }
-bool Encode(const ServiceMessage& m, std::vector<uint8_t>& out) { return EncodeAny(m, out); }
+bool Encode(const ClientMessage& m, std::vector<uint8_t>& out) {
+    return EncodeAny(m, out, kMaxClientMessageBytes);
+}
+bool Encode(const ServiceMessage& m, std::vector<uint8_t>& out) {
+    return EncodeAny(m, out, kMaxMessageBytes);
+}
 
 MessageKind KindOf(const ClientMessage& m) {
     return std::visit([](const auto& v) { return kKind<std::decay_t<decltype(v)>>; }, m);
@@ -371,7 +375,7 @@ MessageKind KindOf(const ServiceMessage& m) {
 }
 
 WireError DecodeClientMessage(std::span<const uint8_t> body, ClientMessage& out) {
-    if (body.size() > kMaxMessageBytes) return WireError::kTooLong;
+    if (body.size() > kMaxClientMessageBytes) return WireError::kTooLong;
     ByteReader r(body);
     uint8_t kind = 0;
     if (!r.U8(kind)) return r.error();

@@ -235,7 +235,8 @@ using ServiceMessage =
 
 // Each message on the wire: u16 length (of what follows), u8 kind, then the fields.
 // Encode appends one such message to `out`; it returns false, leaving `out` as it was, when
-// a field breaks its limit or the whole passes kMaxMessageBytes.
+// a field breaks its limit or the whole passes kMaxClientMessageBytes (client messages) or
+// kMaxMessageBytes (service messages).
 bool Encode(const ClientMessage& m, std::vector<uint8_t>& out);
 bool Encode(const ServiceMessage& m, std::vector<uint8_t>& out);
 

@@ -186,7 +186,7 @@ TEST(WireMessages, MalformedFieldsAreRefused) {
          WireError::kBadValue},
         {"empty body", {}, WireError::kTruncated},
         {"unknown kind", {200}, WireError::kUnknownKind},
-        {"oversized body", std::vector<uint8_t>(kMaxMessageBytes + 1, 9), WireError::kTooLong},
+        {"oversized body", std::vector<uint8_t>(kMaxClientMessageBytes + 1, 9), WireError::kTooLong},
     };
     for (const Case& c : cases) {
         ClientMessage m;
