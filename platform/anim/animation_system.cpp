@@ -37,15 +37,21 @@ void AnimatedComponent::OnDisable() {
 
 bool AnimatedComponent::Fire(const AnimationEvent& e, unsigned serial, std::string_view kind,
                              const std::string& timeline) {
-    if (!events_.Invoke(e.name, e.argument))
-        WarnOnce("event:" + e.name, "event '" + e.name + "' of " + std::string(kind) + " '" +
-                                        timeline + "' has no receiver");
+    if (!events_.Invoke(e.name, e.argument) && FirstWarning('e', e.name))
+        Warn("event '" + e.name + "' of " + std::string(kind) + " '" + timeline +
+             "' has no receiver");
     return IsActiveAndEnabled() && serial_ == serial;
 }
 
-void AnimatedComponent::WarnOnce(const std::string& key, std::string_view text) const {
-    if (std::find(warned_.begin(), warned_.end(), key) != warned_.end()) return;
-    warned_.push_back(key);
+bool AnimatedComponent::FirstWarning(char kind, std::string_view name) const {
+    for (const std::string& k : warned_)
+        if (k.size() == name.size() + 1 && k[0] == kind && std::string_view(k).substr(1) == name)
+            return false;
+    warned_.push_back(kind + std::string(name));
+    return true;
+}
+
+void AnimatedComponent::Warn(std::string_view text) const {
     GetWorld().GetLog().Warning(std::string(KindName()) + " on '" + Object().Name() +
                                 "': " + std::string(text));
 }

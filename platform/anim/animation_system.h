@@ -54,7 +54,9 @@ protected:
               const std::string& timeline);
     // True once the component has been live; it may then only jump while live.
     bool HasWoken() const { return woken_; }
-    void WarnOnce(const std::string& key, std::string_view text) const;
+    // True the first time a warning of `kind` about `name` comes up (nothing is allocated after).
+    bool FirstWarning(char kind, std::string_view name) const;
+    void Warn(std::string_view text) const;
     AnimationSystem* System() const { return system_; }
 
 private:

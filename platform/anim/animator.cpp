@@ -72,18 +72,19 @@ void Animator::OnEnable() {
 
 int Animator::Param(std::string_view name, ParameterType type) const {
     if (!controller_) {
-        WarnOnce("controller", "no animator controller");
+        if (FirstWarning('c', "")) Warn("no animator controller");
         return -1;
     }
     int i = controller_->FindParameter(name);
     if (i < 0) {
-        WarnOnce("param:" + std::string(name), "no parameter '" + std::string(name) + "'");
+        if (FirstWarning('p', name)) Warn("no parameter '" + std::string(name) + "'");
         return -1;
     }
     ParameterType actual = controller_->Parameters()[std::size_t(i)].type;
     if (actual != type) {
-        WarnOnce("type:" + std::string(name), "parameter '" + std::string(name) + "' is a " +
-                                                  TypeName(actual) + ", not a " + TypeName(type));
+        if (FirstWarning('t', name))
+            Warn("parameter '" + std::string(name) + "' is a " + TypeName(actual) + ", not a " +
+                 TypeName(type));
         return -1;
     }
     return i;
@@ -137,12 +138,12 @@ bool Animator::HasParameter(std::string_view name) const {
 
 void Animator::Play(std::string_view stateName) {
     if (!controller_) {
-        WarnOnce("controller", "no animator controller");
+        if (FirstWarning('c', "")) Warn("no animator controller");
         return;
     }
     int s = controller_->FindState(stateName);
     if (s < 0) {
-        WarnOnce("state:" + std::string(stateName), "no state '" + std::string(stateName) + "'");
+        if (FirstWarning('s', stateName)) Warn("no state '" + std::string(stateName) + "'");
         return;
     }
     if (HasWoken() && !IsActiveAndEnabled()) return;
@@ -244,8 +245,9 @@ void Animator::Take(const AnimatorTransition& t) {
 
 bool Animator::OutOfBudget(int& budget) {
     if (budget-- > 0) return false;
-    WarnOnce("budget", "more than " + std::to_string(kMaxTransitionsPerPass) +
-                           " transitions in one pass; the rest waits for the next frame");
+    if (FirstWarning('b', ""))
+        Warn("more than " + std::to_string(kMaxTransitionsPerPass) +
+             " transitions in one pass; the rest waits for the next frame");
     return true;
 }
 

@@ -50,7 +50,7 @@ bool ClipPlayer::Play(std::string_view name) {
     for (std::size_t i = 0; i < clips_.size(); ++i)
         if (clips_[i].name == name) found = static_cast<int>(i);
     if (found < 0) {
-        WarnOnce("clip:" + std::string(name), "no clip '" + std::string(name) + "'");
+        if (FirstWarning('c', name)) Warn("no clip '" + std::string(name) + "'");
         return false;
     }
     if (HasWoken() && !IsActiveAndEnabled()) return false;
