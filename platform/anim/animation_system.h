@@ -52,7 +52,7 @@ protected:
     // `timeline` names the state or clip for the log ("state 'Attack'").
     bool Fire(const AnimationEvent& e, unsigned serial, std::string_view kind,
               const std::string& timeline);
-    // True once the component has been live; it may then only jump while live.
+    // True once the component has been live.
     bool HasWoken() const { return woken_; }
     // True the first time a warning of `kind` about `name` comes up (nothing is allocated after).
     bool FirstWarning(char kind, std::string_view name) const;

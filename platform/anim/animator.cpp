@@ -146,7 +146,7 @@ void Animator::Play(std::string_view stateName) {
         if (FirstWarning('s', stateName)) Warn("no state '" + std::string(stateName) + "'");
         return;
     }
-    if (HasWoken() && !IsActiveAndEnabled()) return;
+    if (!IsActiveAndEnabled()) return;
     Enter(s);
 }
 

@@ -46,8 +46,8 @@ public:
     bool HasParameter(std::string_view name) const;
 
     // Jumps to a state at time 0; its time-0 events fire in the next animation pass. Ignored
-    // (with a log line for an unknown name) while disabled, except before the animator first
-    // wakes, where it chooses the state it starts in.
+    // while the animator is not live (disabled, not yet awake, or on an inactive object), and
+    // for an unknown name (logged once).
     void Play(std::string_view stateName);
 
     int CurrentState() const { return state_; }

@@ -53,7 +53,7 @@ bool ClipPlayer::Play(std::string_view name) {
         if (FirstWarning('c', name)) Warn("no clip '" + std::string(name) + "'");
         return false;
     }
-    if (HasWoken() && !IsActiveAndEnabled()) return false;
+    if (!IsActiveAndEnabled()) return false;
     current_ = found;
     time_ = 0.0;
     entryPending_ = true;

@@ -37,7 +37,7 @@ public:
 
     // Starts the clip from its beginning, also when it is already playing; its time-0 events
     // fire in the next animation pass. False for an unknown clip (logged once) or while the
-    // player is disabled after it first woke.
+    // player is not live (use playOnStart to start one as it first wakes).
     bool Play(std::string_view name);
     void Stop();
     bool IsPlaying() const { return current_ >= 0; }

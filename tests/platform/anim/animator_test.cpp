@@ -338,6 +338,28 @@ TEST_F(AnimWorld, DisabledAnimatorFiresNothing) {
     EXPECT_TRUE(journal.empty());
 }
 
+TEST_F(AnimWorld, OverlayRestingInactivePlaysNothingUntilActivated) {
+    auto ctl = std::make_shared<AnimatorController>();
+    ctl->AddState("Idle", 1.0f, true);
+    ctl->AddState("end", 0.5f).EventAtFraction(1.0f, "End");
+    SceneObject& overlay = world.BuildObject("overlay", [&](SceneObject& s) {
+        s.AddComponent<EventSink>(&journal);
+        s.AddComponent<Animator>(ctl);
+        s.SetActive(false);  // never woken yet
+    });
+    auto& an = *overlay.GetComponent<Animator>();
+    an.BindEvent("End", overlay.GetComponent<EventSink>(), &EventSink::End);
+    an.Play("end");
+    world.RunFrames(4, kDt);
+    overlay.SetActive(true);
+    EXPECT_EQ(an.CurrentStateName(), "Idle");
+    world.RunFrames(4, kDt);
+    EXPECT_TRUE(journal.empty());
+    an.Play("end");  // activated first, then played
+    world.RunFrames(2, kDt);
+    EXPECT_EQ(journal, Journal{"End"});
+}
+
 TEST_F(AnimWorld, EnablingAgainStartsOverUnlessTheStateIsKept) {
     auto ctl = std::make_shared<AnimatorController>();
     ctl->AddBool("b");
