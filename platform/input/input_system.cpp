@@ -18,6 +18,11 @@ constexpr float kMaxScreenSide = 32768.0f;
 
 }  // namespace
 
+Vector2 CurrentScreenSize(const World& world) {
+    const auto* input = world.GetSystem<InputSystem>();
+    return input ? input->ScreenSize() : Vector2{1280.0f, 720.0f};
+}
+
 void InputFeed::Append(const InputFeed& other) {
     events.insert(events.end(), other.events.begin(), other.events.end());
     text.append(other.text);
@@ -153,6 +158,7 @@ bool InputSystem::Apply(const InputEvent& e) {
 }
 
 bool InputSystem::ApplyTouch(const InputEvent& e) {
+    if (e.touch < 0) return true;  // negative ids belong to the interface's mouse pointer
     if (e.type != InputEvent::Type::TouchCancel && !Finite(e.position)) return true;
     if (std::find(deferredTouches_.begin(), deferredTouches_.end(), e.touch) !=
         deferredTouches_.end())

@@ -135,4 +135,7 @@ private:
     std::string text_;
 };
 
+// The screen size of the world's input system, or 1280x720 when the world has none.
+Vector2 CurrentScreenSize(const World& world);
+
 }  // namespace arena
