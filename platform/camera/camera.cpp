@@ -39,11 +39,14 @@ void Camera::AllActive(World& world, std::vector<Camera*>& out) {
     std::size_t first = out.size();
     for (const Ref<Camera>& r : g_cameras.In(world))
         if (Camera* c = r.Get(); c && c->IsActiveAndEnabled()) out.push_back(c);
-    std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-                     [](const Camera* a, const Camera* b) {
-                         if (a->depth != b->depth) return a->depth < b->depth;
-                         return a->Object().Id() < b->Object().Id();
-                     });
+    // An insertion sort: a few cameras, and no buffer to allocate every frame.
+    auto before = [](const Camera* a, const Camera* b) {
+        if (a->depth != b->depth) return a->depth < b->depth;
+        return a->Object().Id() < b->Object().Id();
+    };
+    for (std::size_t i = first + 1; i < out.size(); ++i)
+        for (std::size_t j = i; j > first && before(out[j], out[j - 1]); --j)
+            std::swap(out[j], out[j - 1]);
 }
 
 Vector2 Camera::ScreenSize() const { return CurrentScreenSize(GetWorld()); }

@@ -85,7 +85,8 @@ void InputSystem::UpdateFrame(std::int64_t frame) {
 
     if (source_) source_(pending_, frame);
     batch_.Clear();
-    batch_.events.swap(carry_);
+    batch_.events.assign(carry_.begin(), carry_.end());
+    carry_.clear();
     batch_.Append(pending_);
     pending_.Clear();
 

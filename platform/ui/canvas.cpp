@@ -37,12 +37,14 @@ void Canvas::Collect(World& world, std::vector<Canvas*>& out) {
     std::size_t first = out.size();
     for (const Ref<Canvas>& r : g_canvases.In(world))
         if (Canvas* c = r.Get(); c && c->IsActiveAndEnabled()) out.push_back(c);
-    std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-                     [](const Canvas* a, const Canvas* b) {
-                         if (a->sortingOrder != b->sortingOrder)
-                             return a->sortingOrder < b->sortingOrder;
-                         return a->Object().Id() < b->Object().Id();
-                     });
+    // An insertion sort: a handful of canvases, and no buffer to allocate every frame.
+    auto before = [](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->Object().Id() < b->Object().Id();
+    };
+    for (std::size_t i = first + 1; i < out.size(); ++i)
+        for (std::size_t j = i; j > first && before(out[j], out[j - 1]); --j)
+            std::swap(out[j], out[j - 1]);
 }
 
 }  // namespace arena

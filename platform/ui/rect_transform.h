@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "platform/core/component.h"
 #include "platform/math/vector.h"
 #include "platform/ui/rect.h"
+#include "platform/ui/ui_part.h"
 
 namespace arena {
 
@@ -18,8 +18,10 @@ class SceneObject;
 // scales the rectangle about the pivot, so position and scale tweens move and pop widgets.
 // Rotation is not part of layout. An object below a canvas without a RectTransform is laid
 // out as a full-size group of its parent.
-class RectTransform : public Component {
+class RectTransform : public UiPart {
 public:
+    RectTransform() : UiPart(Kind::Rect) {}
+
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};
     Vector2 pivot{0.5f, 0.5f};
@@ -73,5 +75,7 @@ struct RectLayout {
 RectLayout LayoutOf(const SceneObject& object, Vector2 screen);
 // One step down: the layout of `object` inside its parent's layout `parent`.
 RectLayout LayoutChild(const SceneObject& object, const RectLayout& parent, Vector2 screen);
+RectLayout LayoutChild(const SceneObject& object, const UiParts& parts, const RectLayout& parent,
+                       Vector2 screen);
 
 }  // namespace arena

@@ -46,31 +46,26 @@ void UiSystem::Rebuild(World& world) {
     canvases_.clear();
     Canvas::Collect(world, canvases_);
     Vector2 screen = CurrentScreenSize(world);
-    for (Canvas* c : canvases_)
-        if (c->space == CanvasSpace::Screen)
-            Collect(c->Object(), LayoutOf(c->Object(), screen), screen);
+    for (Canvas* c : canvases_) {
+        if (c->space != CanvasSpace::Screen) continue;
+        const SceneObject& root = c->Object();
+        UiParts parts = FindUiParts(root);
+        Collect(root, parts, LayoutChild(root, parts, {}, screen), screen);
+    }
 }
 
-void UiSystem::Collect(const SceneObject& object, const RectLayout& layout, Vector2 screen) {
-    if (!object.ActiveInHierarchy()) return;
-    PointerTarget* pick = nullptr;
-    for (const auto& c : object.Components()) {
-        auto* t = dynamic_cast<PointerTarget*>(c.get());
-        if (!Live(t) || !t->AcceptsPointer()) continue;
-        if (!t->BlocksOnly()) {
-            pick = t;
-            break;
-        }
-        if (!pick) pick = t;
-    }
-    if (pick) {
+void UiSystem::Collect(const SceneObject& object, const UiParts& parts, const RectLayout& layout,
+                       Vector2 screen) {
+    if (PointerTarget* pick = parts.target) {
         Rect r = layout.InCanvas();
         targets_.push_back({pick, {r.x * layout.pixels, r.y * layout.pixels,
                                    r.width * layout.pixels, r.height * layout.pixels}});
     }
     for (const SceneObject* child : object.Children()) {
-        if (child->GetComponent<Canvas>()) continue;  // a canvas of its own, visited as a root
-        Collect(*child, LayoutChild(*child, layout, screen), screen);
+        if (!child->ActiveInHierarchy()) continue;
+        UiParts childParts = FindUiParts(*child);
+        if (childParts.canvas) continue;  // a canvas of its own, visited as a root
+        Collect(*child, childParts, LayoutChild(*child, childParts, layout, screen), screen);
     }
 }
 
@@ -119,7 +114,7 @@ void UiSystem::Move(TouchId id, Vector2 p, Vector2 delta) {
     if (!ptr || ptr->released) return;
     PointerTarget* owner = ptr->owner.Get();
     if (!Live(owner)) return;
-    dirty_ = true;
+    // Move handlers only track pointers; they run no game code that could change the tree.
     owner->OnPointerMove({id, p, delta, ptr->pressPosition});
 }
 
