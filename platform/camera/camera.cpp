@@ -16,7 +16,9 @@ WorldLocal<std::vector<Ref<Camera>>> g_cameras;
 
 }  // namespace
 
-void Camera::OnEnable() { g_cameras.In(GetWorld()).push_back(Ref<Camera>(this)); }
+void Camera::OnEnable() {
+    g_cameras.In(GetWorld()).push_back(Ref<Camera>(this));
+}
 
 void Camera::OnDisable() {
     std::erase_if(g_cameras.In(GetWorld()),
@@ -49,7 +51,9 @@ void Camera::AllActive(World& world, std::vector<Camera*>& out) {
             std::swap(out[j], out[j - 1]);
 }
 
-Vector2 Camera::ScreenSize() const { return CurrentScreenSize(GetWorld()); }
+Vector2 Camera::ScreenSize() const {
+    return CurrentScreenSize(GetWorld());
+}
 
 float Camera::Aspect(Vector2 screen) const {
     return screen.x > 0.0f && screen.y > 0.0f ? screen.x / screen.y : 1.0f;

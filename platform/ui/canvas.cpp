@@ -17,16 +17,19 @@ float Canvas::ScaleFactorFor(Vector2 screen) const {
     if (scaleMode == CanvasScale::ConstantPixelSize)
         return scaleFactor > 0.0f && std::isfinite(scaleFactor) ? scaleFactor : 1.0f;
     if (!(referenceResolution.x > 0.0f) || !(referenceResolution.y > 0.0f)) return 1.0f;
-    float m = std::clamp(std::isfinite(matchWidthOrHeight) ? matchWidthOrHeight : 0.0f, 0.0f,
-                         1.0f);
+    float m = std::clamp(std::isfinite(matchWidthOrHeight) ? matchWidthOrHeight : 0.0f, 0.0f, 1.0f);
     float logW = std::log2(screen.x / referenceResolution.x);
     float logH = std::log2(screen.y / referenceResolution.y);
     return std::exp2(logW + (logH - logW) * m);
 }
 
-float Canvas::ScaleFactor() const { return ScaleFactorFor(CurrentScreenSize(GetWorld())); }
+float Canvas::ScaleFactor() const {
+    return ScaleFactorFor(CurrentScreenSize(GetWorld()));
+}
 
-void Canvas::OnEnable() { g_canvases.In(GetWorld()).push_back(Ref<Canvas>(this)); }
+void Canvas::OnEnable() {
+    g_canvases.In(GetWorld()).push_back(Ref<Canvas>(this));
+}
 
 void Canvas::OnDisable() {
     auto& list = g_canvases.In(GetWorld());

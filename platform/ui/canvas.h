@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/ui/ui_part.h"
 #include "platform/math/vector.h"
+#include "platform/ui/ui_part.h"
 
 namespace arena {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/ui/ui_part.h"
 #include "platform/input/input_feed.h"
 #include "platform/math/vector.h"
+#include "platform/ui/ui_part.h"
 
 namespace arena {
 

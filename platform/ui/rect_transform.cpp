@@ -9,7 +9,9 @@ namespace arena {
 
 namespace {
 
-constexpr Vector2 Mul(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
+constexpr Vector2 Mul(Vector2 a, Vector2 b) {
+    return {a.x * b.x, a.y * b.y};
+}
 
 Rect PivotRect(Vector2 size, Vector2 pivot) {
     return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
@@ -130,9 +132,13 @@ void RectTransform::Stretch(Vector2 min, Vector2 max, Vector2 insetMin, Vector2 
     SetAnchoredPosition((insetMin - insetMax) * 0.5f);
 }
 
-Vector2 RectTransform::Size() const { return LocalRect().Size(); }
+Vector2 RectTransform::Size() const {
+    return LocalRect().Size();
+}
 
-void RectTransform::SetSize(Vector2 size) { sizeDelta += size - Size(); }
+void RectTransform::SetSize(Vector2 size) {
+    sizeDelta += size - Size();
+}
 
 Rect RectTransform::LocalRect() const {
     return LayoutOf(Object(), CurrentScreenSize(GetWorld())).local;
@@ -169,6 +175,8 @@ std::array<Vector3, 4> RectTransform::WorldCorners() const {
     return out;
 }
 
-Canvas* RectTransform::GetCanvas() const { return Object().GetComponentInParent<Canvas>(); }
+Canvas* RectTransform::GetCanvas() const {
+    return Object().GetComponentInParent<Canvas>();
+}
 
 }  // namespace arena

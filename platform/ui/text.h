@@ -2,15 +2,21 @@
 
 #include <string>
 
-#include "platform/ui/ui_part.h"
 #include "platform/math/color.h"
+#include "platform/ui/ui_part.h"
 
 namespace arena {
 
 enum class TextAlignment {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 
 // A text label drawn in its object's rectangle (UTF-8).

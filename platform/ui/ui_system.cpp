@@ -13,7 +13,9 @@ namespace arena {
 
 namespace {
 
-bool Live(const PointerTarget* t) { return t && t->IsActiveAndEnabled(); }
+bool Live(const PointerTarget* t) {
+    return t && t->IsActiveAndEnabled();
+}
 
 }  // namespace
 
@@ -36,7 +38,9 @@ void UiSystem::SetFocus(InputField* field) {
     if (old) old->onEndEdit.Invoke();
 }
 
-void UiSystem::SetExpanded(Dropdown* dropdown) { expanded_ = Ref<Dropdown>(dropdown); }
+void UiSystem::SetExpanded(Dropdown* dropdown) {
+    expanded_ = Ref<Dropdown>(dropdown);
+}
 
 // --- widgets under a point -------------------------------------------------------------
 
@@ -58,8 +62,9 @@ void UiSystem::Collect(const SceneObject& object, const UiParts& parts, const Re
                        Vector2 screen) {
     if (PointerTarget* pick = parts.target) {
         Rect r = layout.InCanvas();
-        targets_.push_back({pick, {r.x * layout.pixels, r.y * layout.pixels,
-                                   r.width * layout.pixels, r.height * layout.pixels}});
+        targets_.push_back({pick,
+                            {r.x * layout.pixels, r.y * layout.pixels, r.width * layout.pixels,
+                             r.height * layout.pixels}});
     }
     for (const SceneObject* child : object.Children()) {
         if (!child->ActiveInHierarchy()) continue;
