@@ -20,7 +20,8 @@ float Canvas::ScaleFactorFor(Vector2 screen) const {
     float m = std::clamp(std::isfinite(matchWidthOrHeight) ? matchWidthOrHeight : 0.0f, 0.0f, 1.0f);
     float logW = std::log2(screen.x / referenceResolution.x);
     float logH = std::log2(screen.y / referenceResolution.y);
-    return std::exp2(logW + (logH - logW) * m);
+    float f = std::exp2(logW + (logH - logW) * m);
+    return std::isfinite(f) && f > 0.0f ? f : 1.0f;
 }
 
 float Canvas::ScaleFactor() const {

@@ -157,6 +157,7 @@ void UiSystem::OnNetwork(World& world) {
 
     for (int i = 0, n = input->TouchCount(); i < n; ++i) {
         Touch t = input->GetTouch(i);
+        if (t.fingerId < 0) break;  // a handler switched multi-touch off under this loop
         if (t.phase == TouchPhase::Began) {
             if (Find(t.fingerId)) Release(world, t.fingerId, t.position, {}, true);
             std::erase_if(pointers_, [&](const Pointer& p) { return p.id == t.fingerId; });
