@@ -1,0 +1,85 @@
+#include "server/enet/bare_relay.h"
+
+#include <enet/enet.h>
+
+#include <unordered_map>
+#include <vector>
+
+#include "platform/net/transport/enet_support.h"
+#include "platform/net/wire/limits.h"
+
+namespace arena::server {
+
+struct BareRelay::Impl {
+    ENetHost* host = nullptr;
+    int roomSize = 5;
+    std::vector<std::vector<ENetPeer*>> rooms;
+    std::unordered_map<ENetPeer*, size_t> roomOf;
+    ~Impl() {
+        if (host) enet_host_destroy(host);
+    }
+};
+
+std::unique_ptr<BareRelay> BareRelay::Create(const std::string& address, uint16_t port,
+                                             int roomSize, std::string* error) {
+    if (!net::EnsureEnetInitialized()) {
+        if (error) *error = "ENet could not be initialised";
+        return nullptr;
+    }
+    ENetAddress a{};
+    if (enet_address_set_host_ip(&a, address.c_str()) != 0) {
+        if (error) *error = "not an IP address: " + address;
+        return nullptr;
+    }
+    a.port = port;
+    auto impl = std::make_unique<Impl>();
+    impl->roomSize = roomSize;
+    impl->host = enet_host_create(&a, 4000, 2, 0, 0);
+    if (!impl->host) {
+        if (error) *error = "cannot bind UDP port " + std::to_string(port);
+        return nullptr;
+    }
+    impl->host->maximumPacketSize = net::wire::kMaxFrameBytes;
+    enet_socket_set_option(impl->host->socket, ENET_SOCKOPT_RCVBUF, 4 * 1024 * 1024);
+    enet_socket_set_option(impl->host->socket, ENET_SOCKOPT_SNDBUF, 4 * 1024 * 1024);
+    return std::unique_ptr<BareRelay>(new BareRelay(std::move(impl)));
+}
+
+BareRelay::BareRelay(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+BareRelay::~BareRelay() = default;
+
+void BareRelay::Run(const std::atomic<bool>& stop) {
+    Impl& r = *impl_;
+    ENetEvent e{};
+    while (!stop.load(std::memory_order_relaxed)) {
+        int got = enet_host_check_events(r.host, &e);
+        if (got == 0) got = enet_host_service(r.host, &e, 1);
+        if (got <= 0) continue;
+        if (e.type == ENET_EVENT_TYPE_CONNECT) {
+            if (r.rooms.empty() || static_cast<int>(r.rooms.back().size()) >= r.roomSize) {
+                r.rooms.emplace_back();
+            }
+            r.rooms.back().push_back(e.peer);
+            r.roomOf[e.peer] = r.rooms.size() - 1;
+        } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+            auto it = r.roomOf.find(e.peer);
+            if (it != r.roomOf.end()) {
+                for (ENetPeer* p : r.rooms[it->second]) {
+                    if (p == e.peer) continue;
+                    ENetPacket* copy = enet_packet_create(e.packet->data, e.packet->dataLength,
+                                                          e.packet->flags & ENET_PACKET_FLAG_RELIABLE);
+                    if (enet_peer_send(p, e.channelID, copy) != 0) enet_packet_destroy(copy);
+                }
+            }
+            enet_packet_destroy(e.packet);
+        } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
+            auto it = r.roomOf.find(e.peer);
+            if (it != r.roomOf.end()) {
+                std::erase(r.rooms[it->second], e.peer);
+                r.roomOf.erase(it);
+            }
+        }
+    }
+}
+
+}  // namespace arena::server
