@@ -7,13 +7,17 @@
 
 namespace arena::server {
 
-// The floor a room service is measured against: an ENet host that puts peers into rooms of
-// `roomSize` in the order they connect and forwards every packet to the other peers of the
-// sender's room on the same channel, with no protocol, checks or cache. Load tests only.
+// The floor the room service is measured against: an ENet host with the service's socket
+// settings that forwards every packet to the other peers of the sender's room on the same
+// channel, with no protocol, checks or cache. A peer's first packet is its room: a u32 index
+// below kMaxRooms, little-endian. Load measurements only.
 class BareRelay {
 public:
+    static constexpr uint32_t kMaxRooms = 1u << 20;
+
+    // `maxPeers`: ENet walks every peer slot on each service call, so compare like with like.
     static std::unique_ptr<BareRelay> Create(const std::string& address, uint16_t port,
-                                             int roomSize, std::string* error);
+                                             size_t maxPeers, std::string* error);
     ~BareRelay();
     // Runs until `stop` turns true.
     void Run(const std::atomic<bool>& stop);
