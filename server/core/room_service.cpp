@@ -71,7 +71,7 @@ void RoomService::HandleEvent(const net::ServerEvent& event) {
         case net::ServerEvent::Type::kDisconnected: {
             auto it = connections_.find(event.connection);
             if (it == connections_.end()) break;
-            Logf(log_, LogLevel::kDebug, "connection %u left", event.connection);
+            Logf(log_, LogLevel::kInfo, "connection %u left", event.connection);
             if (it->second->room) LeaveRoom(*it->second);
             Forget(event.connection);
             break;
@@ -126,7 +126,7 @@ void RoomService::OnConnected(net::ConnectionId id) {
     Connection& ref = *c;
     const bool full = connections_.size() >= l.maxConnections;
     connections_[id] = std::move(c);
-    Logf(log_, LogLevel::kDebug, "connection %u opened", id);
+    Logf(log_, LogLevel::kInfo, "connection %u opened", id);
     if (full) Close(ref, CloseCode::kServiceFull, "the service is full");
 }
 
@@ -604,8 +604,9 @@ void RoomService::Reap() {
         auto it = connections_.find(id);
         if (it == connections_.end()) continue;
         Connection& c = *it->second;
-        Logf(log_, c.closeCode == CloseCode::kShutdown ? LogLevel::kDebug : LogLevel::kWarn, "closing connection %u (actor %u): %s", c.id, c.actor,
-             c.closeReason.c_str());
+        // Faults are warnings; a shutdown closes everyone and says so once, elsewhere.
+        Logf(log_, c.closeCode == CloseCode::kShutdown ? LogLevel::kDebug : LogLevel::kWarn,
+             "closing connection %u (actor %u): %s", c.id, c.actor, c.closeReason.c_str());
         if (c.room) LeaveRoom(c);  // may close others that fall too far behind
         // What was queued before the fault still goes out, then the reason, then the end.
         std::vector<uint8_t> bytes;
