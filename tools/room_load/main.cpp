@@ -45,6 +45,7 @@ const char* Usage() {
            "  --workers N service worker hosts (1)  --service-cpu N pins the service (not pinned)\n"
            "  --service PATH (the room-service beside this tool's build)  --port P\n"
            "  --max-peers N ENet peer slots for both (bots + 16)  --pin-bots (one core each)\n"
+           "  --service-log  the service's own log and figure lines on standard error\n"
            "  --messages N (10000)  --runs N (9)  --trials N (3)\n\n"
            "The full load: room-load compare --rooms 200 --procs 8 --seconds 20\n"
            "Each bot sends 20 state updates of 40 bytes and 1 buffered room message a second.\n";
@@ -370,8 +371,9 @@ bool Measure(const Args& a, bool relay, Figures& f) {
         // One worker is one core: pinned only then, so that more workers can spread.
         server = Spawn({ServicePath(a), "--address", "127.0.0.1", "--port", port, "--workers",
                         std::to_string(workers), "--max-connections",
-                        std::to_string(std::stol(maxPeers) - 16), "--log-level", "warn",
-                        "--stats-interval", "0"},
+                        std::to_string(std::stol(maxPeers) - 16), "--log-level",
+                        a.count("service-log") ? "info" : "warn", "--stats-interval",
+                        a.count("service-log") ? "5" : "0"},
                        workers == 1 ? static_cast<int>(serviceCpu) : -1);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
