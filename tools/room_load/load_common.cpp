@@ -193,7 +193,7 @@ bool Tally::Read(const std::string& path) {
     for (auto* v : {&beatLatencyMs, &stateLatencyMs}) {
         uint64_t n = 0;
         f.read(reinterpret_cast<char*>(&n), 8);
-        if (!f || n > (uint64_t{1} << 32)) return false;
+        if (!f || n > (uint64_t{1} << 28)) return false;
         v->resize(n);
         f.read(reinterpret_cast<char*>(v->data()), static_cast<std::streamsize>(n * 4));
     }

@@ -362,6 +362,12 @@ bool Measure(const Args& a, bool relay, Figures& f) {
     const std::string maxPeers = std::to_string(GetLong(a, "max-peers", rooms * kBotsPerRoom + 16));
     const long cores = std::max(2L, sysconf(_SC_NPROCESSORS_ONLN));
     const bool pinBots = a.count("pin-bots") > 0;
+    // The bots' figures go to a directory of this run's own, not to guessable names in /tmp.
+    char dir[] = "/tmp/room-load-XXXXXX";
+    if (!mkdtemp(dir)) {
+        std::perror("room-load");
+        return false;
+    }
 
     pid_t server;
     if (relay) {
@@ -378,14 +384,20 @@ bool Measure(const Args& a, bool relay, Figures& f) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
+    // Made after the service started, so that only the bots hold their ends.
     int ready[2], go[2];
-    if (pipe(ready) != 0 || pipe(go) != 0) return false;
+    if (pipe(ready) != 0 || pipe(go) != 0) {
+        std::perror("room-load");
+        kill(server, SIGTERM);
+        waitpid(server, nullptr, 0);
+        return false;
+    }
     std::vector<pid_t> bots;
     std::vector<std::string> outs;
     long firstRoom = 0;
     for (long p = 0; p < procs; ++p) {
         const long share = rooms / procs + (p < rooms % procs ? 1 : 0);
-        outs.push_back("/tmp/room-load-" + std::to_string(getpid()) + "-" + std::to_string(p));
+        outs.push_back(std::string(dir) + "/" + std::to_string(p));
         // Pinned bots cannot move off a core that something else is using: only on request.
         int cpu = pinBots ? static_cast<int>((std::max(serviceCpu, 0L) + 1 + p) % cores) : -1;
         if (cpu >= 0 && cpu == serviceCpu) cpu = static_cast<int>((cpu + 1) % cores);
@@ -431,6 +443,7 @@ bool Measure(const Args& a, bool relay, Figures& f) {
         f.tally.Merge(t);
         std::remove(o.c_str());
     }
+    rmdir(dir);
     Tally& t = f.tally;
     f.deliveredPerSecond =
         static_cast<double>(t.beatsReceived + t.statesReceived) / static_cast<double>(seconds);
