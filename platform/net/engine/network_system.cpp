@@ -2,6 +2,7 @@
 
 #include "platform/core/world.h"
 #include "platform/net/transport/enet_client_transport.h"
+#include "platform/net/wire/limits.h"
 
 namespace arena::net {
 
@@ -39,6 +40,18 @@ bool NetworkIdentity::RpcArgs(std::string_view name, const RoomArgs& args,
         return true;
     }
     return sys->SendRoomMessage(*this, name, args, options);
+}
+
+bool NetworkIdentity::SetSceneId(ObjectId id) {
+    if (id == 0 || id >= wire::kFirstNetworkedObjectId || id_ != 0) {
+        GetWorld().GetLog().Error("net: '" + Object().Name() + "' cannot take the scene id " +
+                                  std::to_string(id));
+        return false;
+    }
+    id_ = id;
+    owner_ = 0;
+    if (NetworkSystem* sys = System()) sys->RegisterSceneObject(*this);
+    return true;
 }
 
 bool NetworkIdentity::SendState(std::span<const std::uint8_t> payload) {
@@ -211,6 +224,11 @@ ActorNumber NetworkSystem::HolderOf(ObjectId id) const {
 NetworkIdentity* NetworkSystem::Find(ObjectId id) const {
     auto it = objects_.find(id);
     return it == objects_.end() ? nullptr : it->second.Get();
+}
+
+void NetworkSystem::RegisterSceneObject(NetworkIdentity& id) {
+    // A scene being built replaces the last scene's object of the same id.
+    objects_[id.id_] = Ref<NetworkIdentity>(&id);
 }
 
 SceneObject* NetworkSystem::Instantiate(std::string_view templateName, Vector3 position,
