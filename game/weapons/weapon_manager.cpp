@@ -178,7 +178,8 @@ void WeaponManager::SetMelee(bool Pakai) {
 
 void WeaponManager::PeluruNembak(SceneObject* posisi, Camera* cam) {
     const int id = IdSenjataAktif;
-    if (!ValidGun(id) || IsReloading(id) || !posisi || !cam) return;
+    // Shots belong to the player who owns the character; other copies only show it.
+    if (!IsLocal() || !ValidGun(id) || IsReloading(id) || !posisi || !cam) return;
     const Ray ray = cam->ViewportPointToRay({0.5f, 0.5f});
     const Vector3 bidik = ray.GetPoint(kJarakBidik);
     SenjataTembakan& gun = Tembakan[static_cast<std::size_t>(id)];
