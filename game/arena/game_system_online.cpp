@@ -4,6 +4,8 @@
 #include <string>
 
 #include "game/arena/stored_profile.h"
+#include "game/player/player_control.h"
+#include "game/player/spawn_char.h"
 #include "platform/core/world.h"
 #include "platform/fx/floating_text.h"
 #include "platform/net/engine/network_system.h"
@@ -23,6 +25,7 @@ store::KeyValueStore* StoreOf(World& world) {
 }
 
 bool DalamRoom(World& world) {
+    if (SpawnChar::Offline) return false;
     auto* net = world.GetSystem<net::NetworkSystem>();
     return net && !net->OfflineMode() && net->Client() && net->InRoom();
 }
@@ -39,9 +42,15 @@ void GameSystemOnline::OnCreate() {
                              std::function<void(std::int32_t)>(
                                  [this](std::int32_t score) { TambahScoreGlobal(score); }));
     }
+    // Seed before anything arrives: a player who joins late gets the room's buffered score
+    // between this and the first frame, and a first-frame seeding would wipe it.
+    SetDataAwal();
 }
 
-void GameSystemOnline::OnFirstFrame() { SetDataAwal(); }
+void GameSystemOnline::OnFirstFrame() {
+    // Seeded already at creation; the labels are set by now.
+    SetText();
+}
 
 void GameSystemOnline::SetDataAwal() {
     view = Ref<net::NetworkIdentity>(GetComponent<net::NetworkIdentity>());
@@ -129,6 +138,16 @@ void GameSystemOnline::SpawnTulisanInfo(const std::string& tulisan) {
     popup.SetLocalPosition({0.0f, 0.0f, 0.0f});
 }
 
-void GameSystemOnline::RestartKarakter() {}
+void GameSystemOnline::RestartKarakter() {
+    if (PlayerControl* player = Player.Get()) player->RestartKarakter();
+}
+
+void GameSystemOnline::Inspect(Inspector& inspector) const {
+    inspector.Field("DataCoin", DataCoin);
+    inspector.Field("DataScore", DataScore);
+    inspector.Field("DataGem", DataGem);
+    inspector.Field("IsGameOver", IsGameOver.In(GetWorld()));
+    if (const Text* t = TeksDarah.Get()) inspector.Field("TeksDarah", t->text);
+}
 
 }  // namespace arena::game

@@ -62,6 +62,8 @@ public:
     void SpawnTulisanInfo(const std::string& tulisan);
     void RestartKarakter();
 
+    void Inspect(Inspector& inspector) const override;
+
 protected:
     void OnCreate() override;
     void OnFirstFrame() override;

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "game/arena/game_system_online.h"
+#include "game/player/player_control.h"
+#include "game/player/spawn_char.h"
 #include "game/weapons/tombol_ganti_senjata.h"
 #include "platform/anim/clip_player.h"
 #include "platform/audio/audio_source.h"
@@ -30,7 +32,10 @@ constexpr const char* kClipPutar = "putar1f";
 const net::RpcOptions kPerSenjata{.buffered = true, .replaces = true, .keyArgCount = 1};
 const net::RpcOptions kSatuSaja{.buffered = true, .replaces = true, .keyArgCount = 0};
 
+// The room path needs both the arena's switch and a session in a room; anything else acts
+// locally, as a room message would with nobody to tell.
 bool DalamRoom(World& world) {
+    if (SpawnChar::Offline) return false;
     auto* net = world.GetSystem<net::NetworkSystem>();
     return net && !net->OfflineMode() && net->Client() && net->InRoom();
 }
@@ -173,7 +178,8 @@ void WeaponManager::SetMelee(bool Pakai) {
 
 void WeaponManager::PeluruNembak(SceneObject* posisi, Camera* cam) {
     const int id = IdSenjataAktif;
-    if (!ValidGun(id) || IsReloading(id) || !posisi || !cam) return;
+    // Shots belong to the player who owns the character; other copies only show it.
+    if (!IsLocal() || !ValidGun(id) || IsReloading(id) || !posisi || !cam) return;
     const Ray ray = cam->ViewportPointToRay({0.5f, 0.5f});
     const Vector3 bidik = ray.GetPoint(kJarakBidik);
     SenjataTembakan& gun = Tembakan[static_cast<std::size_t>(id)];
@@ -238,6 +244,10 @@ void WeaponManager::SetSemuaInfoPeluru() {
 
 void WeaponManager::MainkanSuara(const audio::ClipPtr& clip) {
     if (!clip) return;
+    if (auto* player = GetComponent<PlayerControl>()) {
+        player->MunculSuara(clip);
+        return;
+    }
     if (auto* source = GetComponent<audio::AudioSource>()) source->PlayOneShot(clip);
 }
 

@@ -102,7 +102,8 @@ void NetworkIdentity::ReceiveState(ActorNumber sender, std::span<const std::uint
 
 // --- NetworkSystem --------------------------------------------------------------------------
 
-NetworkSystem::NetworkSystem(World& world) : world_(world) {
+NetworkSystem::NetworkSystem(World& world)
+    : world_(world), nextOfflineId_(wire::kFirstNetworkedObjectId) {  // clear of scene ids
     factory_ = [] { return std::make_unique<EnetClientTransport>(); };
 }
 
