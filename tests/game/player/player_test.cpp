@@ -422,7 +422,7 @@ TEST_F(ArenaPlayer, DeathOpensTheEndPanelOnceAndRestartBringsTheCharacterBack) {
     EXPECT_TRUE(game::GameSystemOnline::IsGameOver.In(*w));
     EXPECT_FALSE(fire) << "the fire trap is used up by its hit";
 
-    pc->RestartKarakter();  // what the end panel reaches through the display
+    gso->RestartKarakter();  // the end panel's way back
     EXPECT_EQ(pc->HP, 100) << "restart heals 100, not to the maximum";
     EXPECT_TRUE(Me().CompareTag("Player"));
     EXPECT_EQ(gso->DataScore, 0);
