@@ -159,7 +159,7 @@ void PhysicsSystem::Unregister(Collider& c) {
     c.rigidbody_.Reset();
     c.isRigidbodyShape_ = false;
     s.collider = nullptr;
-    ++s.generation;
+    if (++s.generation == 0) s.generation = 1;  // 0 is what stale ids read
     freeSlots_.push_back(c.slot_);
     std::erase(pending_, c.slot_);
     c.slot_ = -1;
@@ -235,13 +235,14 @@ void PhysicsSystem::CreateBody(Collider& c) {
 Collider* PhysicsSystem::FromUserData(std::uint64_t userData) const {
     auto index = static_cast<std::size_t>(userData & 0xFFFFFFFFu);
     auto gen = static_cast<std::uint32_t>(userData >> 32);
-    if (index >= slots_.size()) return nullptr;
+    if (index >= slots_.size() || gen == 0) return nullptr;
     const Slot& s = slots_[index];
     return s.generation == gen ? s.collider : nullptr;
 }
 
 Collider* PhysicsSystem::ColliderOf(BodyId id) const {
-    return sim_->IsValid(id) ? FromUserData(sim_->UserData(id)) : nullptr;
+    // A stale id reads user data 0, which names no slot.
+    return FromUserData(sim_->UserData(id));
 }
 
 void PhysicsSystem::SyncToBodies() {
