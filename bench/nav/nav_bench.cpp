@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/arena/benchmark_arena.h"
@@ -89,7 +90,6 @@ void BM_BakeArena(benchmark::State& state) {
     }
     state.counters["polygons"] = polygons;
 }
-BENCHMARK(BM_BakeArena)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 void BM_PlainCrowdChase(benchmark::State& state) {
     int n = static_cast<int>(state.range(0));
@@ -103,14 +103,8 @@ void BM_PlainCrowdChase(benchmark::State& state) {
     }
     state.counters["allocs_per_frame"] =
         static_cast<double>(AllAllocations() - before) / static_cast<double>(kFrames);
+    state.counters["mean_dist_to_target"] = loop.MeanDistance(BenchmarkTarget(t));
 }
-BENCHMARK(BM_PlainCrowdChase)
-    ->Arg(60)
-    ->Arg(120)
-    ->Arg(240)
-    ->Iterations(kFrames)
-    ->Repetitions(kRepetitions)
-    ->Unit(benchmark::kMicrosecond);
 
 void BM_NavCrowdChase(benchmark::State& state) {
     int n = static_cast<int>(state.range(0));
@@ -122,7 +116,6 @@ void BM_NavCrowdChase(benchmark::State& state) {
     }
     if (static_cast<int>(agents.size()) != n) state.SkipWithError("an agent could not be placed");
     float t = 0.0f;
-    float arrived = 0.0f;
     std::uint64_t before = AllAllocations();
     for (auto _ : state) {
         t += kDt;
@@ -138,16 +131,10 @@ void BM_NavCrowdChase(benchmark::State& state) {
     }
     state.counters["allocs_per_frame"] =
         static_cast<double>(AllAllocations() - before) / static_cast<double>(kFrames);
-    for (NavAgentId id : agents) arrived += Distance(crowd.Position(id), BenchmarkTarget(t));
-    state.counters["mean_dist_to_target"] = arrived / static_cast<float>(agents.size());
+    float distance = 0.0f;
+    for (NavAgentId id : agents) distance += Distance(crowd.Position(id), BenchmarkTarget(t));
+    state.counters["mean_dist_to_target"] = distance / static_cast<float>(agents.size());
 }
-BENCHMARK(BM_NavCrowdChase)
-    ->Arg(60)
-    ->Arg(120)
-    ->Arg(240)
-    ->Iterations(kFrames)
-    ->Repetitions(kRepetitions)
-    ->Unit(benchmark::kMicrosecond);
 
 // Prints as usual, then a summary of medians with NavCrowd's ratio to the plain loop.
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -161,23 +148,30 @@ public:
             m.unit = benchmark::GetTimeUnitString(run.time_unit);
             auto allocs = run.counters.find("allocs_per_frame");
             m.allocs = allocs != run.counters.end() ? allocs->second.value : 0.0;
+            auto distance = run.counters.find("mean_dist_to_target");
+            m.distance = distance != run.counters.end() ? distance->second.value : 0.0;
         }
     }
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\nmedians of %d runs of %d frames\n", kRepetitions, kFrames);
+        std::printf(
+            "\nmedians of %d runs of %d frames (times per frame; allocations per frame;\n"
+            "mean distance of the agents to the target at the end)\n",
+            kRepetitions, kFrames);
         if (auto bake = medians_.find("BM_BakeArena/"); bake != medians_.end()) {
             std::printf("bake of the arena: %.1f %s\n", bake->second.time, bake->second.unit);
         }
-        std::printf("%6s %14s %14s %7s %16s\n", "agents", "plain us/frame", "nav us/frame", "ratio",
-                    "allocs/frame nav");
+        std::printf("%6s %10s %10s %6s %12s %12s %12s\n", "agents", "plain us", "nav us", "ratio",
+                    "allocs plain", "allocs nav", "dist p / n");
         for (int n : {60, 120, 240}) {
             auto plain = medians_.find("BM_PlainCrowdChase/" + std::to_string(n));
             auto nav = medians_.find("BM_NavCrowdChase/" + std::to_string(n));
             if (plain == medians_.end() || nav == medians_.end()) continue;
-            std::printf("%6d %14.1f %14.1f %7.3f %16.2f\n", n, plain->second.time, nav->second.time,
-                        nav->second.time / plain->second.time, nav->second.allocs);
+            const Median& p = plain->second;
+            const Median& v = nav->second;
+            std::printf("%6d %10.1f %10.1f %6.3f %12.2f %12.2f %5.1f / %4.1f\n", n, p.time, v.time,
+                        v.time / p.time, p.allocs, v.allocs, p.distance, v.distance);
         }
     }
 
@@ -186,6 +180,7 @@ private:
         double time = 0;
         const char* unit = "";
         double allocs = 0;
+        double distance = 0;
     };
     std::map<std::string, Median> medians_;
 };
@@ -196,6 +191,23 @@ private:
 int main(int argc, char** argv) {
     dtAllocSetCustom(arena::bench::CountingDetourAlloc, std::free);
     rcAllocSetCustom(arena::bench::CountingRecastAlloc, std::free);
+    using namespace arena::bench;
+    benchmark::RegisterBenchmark("BM_BakeArena", BM_BakeArena)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(kRepetitions);
+    // Each size runs both loops back to back, so a change in the machine's load hits both.
+    for (int n : {60, 120, 240}) {
+        using Fn = void (*)(benchmark::State&);
+        const std::pair<const char*, Fn> loops[] = {{"BM_PlainCrowdChase", BM_PlainCrowdChase},
+                                                    {"BM_NavCrowdChase", BM_NavCrowdChase}};
+        for (auto [name, fn] : loops) {
+            benchmark::RegisterBenchmark(name, fn)
+                ->Arg(n)
+                ->Iterations(kFrames)
+                ->Repetitions(kRepetitions)
+                ->Unit(benchmark::kMicrosecond);
+        }
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     arena::bench::SummaryReporter reporter;

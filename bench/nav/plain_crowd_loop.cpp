@@ -138,3 +138,17 @@ float PlainCrowdLoop::Step(Vector3 target, float dt) {
 }
 
 }  // namespace arena::bench
+
+namespace arena::bench {
+
+float PlainCrowdLoop::MeanDistance(Vector3 target) const {
+    const State& s = *state_;
+    float sum = 0.0f;
+    for (int index : s.agents) {
+        const float* p = s.crowd->getAgent(index)->npos;
+        sum += Distance({p[0], p[1], p[2]}, target);
+    }
+    return s.agents.empty() ? 0.0f : sum / static_cast<float>(s.agents.size());
+}
+
+}  // namespace arena::bench

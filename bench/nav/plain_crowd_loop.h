@@ -23,6 +23,7 @@ public:
     // Chases `target` for one frame; returns a sum of the agents' positions so the work
     // cannot be optimised away.
     float Step(Vector3 target, float dt);
+    float MeanDistance(Vector3 target) const;
 
 private:
     struct State;

@@ -173,9 +173,16 @@ struct NavCrowd::Impl {
         s.failed = !s.pending;
     }
 
+    dtCrowdAgentParams DetourParams(const Slot& s) const {
+        dtCrowdAgentParams p = ToDetourParams(s.params);
+        if (s.avoidanceOff) p.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
+        return p;
+    }
+
     // Puts a slot's agent into the Detour crowd; false when the crowd refuses it.
     bool Enter(Slot& s, Vector3 onMesh) {
-        dtCrowdAgentParams p = ToDetourParams(s.params);
+        s.avoidanceOff = false;
+        dtCrowdAgentParams p = DetourParams(s);
         int index = crowd->addAgent(ToDetour(onMesh), &p);
         if (index < 0) return false;
         s.crowdIndex = index;
@@ -296,7 +303,7 @@ bool NavCrowd::SetParams(NavAgentId id, const NavAgentParams& params) {
     if (!s || !ValidParams(params, impl_->settings.maxAgentRadius)) return false;
     s->params = params;
     if (s->crowdIndex >= 0) {
-        dtCrowdAgentParams p = ToDetourParams(params);
+        dtCrowdAgentParams p = impl_->DetourParams(*s);
         impl_->crowd->updateAgentParameters(s->crowdIndex, &p);
         // The braking point depends on the stopping distance: plan the approach again.
         if (s->holding) impl_->Request(*s);
@@ -404,14 +411,10 @@ void NavCrowd::Update(float dt) {
         }
         if (s.pending || s.failed) continue;
         float remaining = m.Remaining(s);
-        if (s.params.avoidance != NavAvoidance::kNone) {
-            bool close = remaining < s.params.radius * kCloseRadii;
-            if (close != s.avoidanceOff) {
-                s.avoidanceOff = close;
-                dtCrowdAgentParams p = ToDetourParams(s.params);
-                if (close) p.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
-                m.crowd->updateAgentParameters(s.crowdIndex, &p);
-            }
+        if (bool close = remaining < s.params.radius * kCloseRadii; close != s.avoidanceOff) {
+            s.avoidanceOff = close;
+            dtCrowdAgentParams p = m.DetourParams(s);
+            m.crowd->updateAgentParameters(s.crowdIndex, &p);
         }
         if (s.params.stoppingDistance <= 0.0f) continue;
         if (s.holding) {
