@@ -11,7 +11,7 @@ namespace arena::bench {
 
 // What the engine side and the raw side both simulate, so their figures compare: N spheres
 // steered toward points orbiting the centre, then N capsule agents chasing the benchmark
-// target, each with a range sensor and a little per-frame logic.
+// target, each with a range sensor, an animator and a little per-frame logic.
 inline constexpr float kFrameDt = 1.0f / 60.0f;
 
 inline constexpr float kBallRadius = 0.5f;
@@ -22,6 +22,13 @@ inline constexpr float kAgentRadius = 0.4f;
 inline constexpr float kAgentHeight = 1.8f;
 inline constexpr float kAgentSpeed = 4.0f;
 inline constexpr float kSensorRange = 10.0f;
+
+// Each agent's animator: idle and walk loops switched on its speed; a walk loop puts a foot
+// down at two moments, each an event the agent's logic counts.
+inline constexpr float kWalkAbove = 0.1f;  // m/s
+inline constexpr float kIdleLoop = 1.0f;   // s
+inline constexpr float kWalkLoop = 0.8f;   // s
+inline constexpr float kStepTimes[2] = {0.2f, 0.6f};
 
 // Sphere i's goal at time t: a circle of radius 10 + (i mod 30) about the centre, swept at
 // 0.3 rad/s, each sphere starting a golden angle after the last.
@@ -64,6 +71,7 @@ struct ArenaStats {
     std::uint64_t detections = 0;     // objects seen by all sensors, summed over frames
     std::uint64_t sensorFrames = 0;   // sensor reads, summed over frames
     std::uint64_t nearestFound = 0;   // sensor reads that found something
+    std::uint64_t steps = 0;          // walk-loop step events heard by the agents
     float meanAgentDistance = 0.0f;   // from the target, at the end
 };
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/anim/animator.h"
 #include "platform/core/world.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/physics/collider.h"
@@ -34,23 +35,34 @@ private:
     Ref<Rigidbody> body_;
 };
 
-// Chases the benchmark target and keeps track of what its sensor sees.
+// Chases the benchmark target, keeps track of what its sensor sees and tells its animator how
+// fast it walks.
 class ChaseLogic final : public Component {
 public:
     std::uint64_t detections = 0;
     std::uint64_t reads = 0;
     std::uint64_t nearestFound = 0;
+    std::uint64_t steps = 0;
+
+    void Step(int) { ++steps; }
 
 protected:
     void OnCreate() override {
         agent_ = GetComponent<NavAgent>();
         sensor_ = GetComponent<RangeSensor>();
+        animator_ = GetComponent<Animator>();
+        if (Animator* animator = animator_.Get()) animator->BindEvent("Step", this, &ChaseLogic::Step);
     }
     void OnFrame() override {
         NavAgent* agent = agent_.Get();
         RangeSensor* sensor = sensor_.Get();
-        if (!agent || !sensor) return;
+        Animator* animator = animator_.Get();
+        if (!agent || !sensor || !animator) return;
         agent->SetDestination(BenchmarkTarget(static_cast<float>(GetWorld().GetTime().time)));
+        Vector3 v = agent->Velocity();
+        float speed = Vector3{v.x, 0.0f, v.z}.Magnitude();
+        animator->SetFloat("Speed", speed);
+        animator->SetBool("Walking", speed > kWalkAbove);
         const std::vector<SceneObject*>& seen = sensor->DetectedByDistance();
         seenCount_ = static_cast<int>(seen.size());
         nearest_ = seen.empty() ? nullptr : seen.front();
@@ -62,6 +74,7 @@ protected:
 private:
     Ref<NavAgent> agent_;
     Ref<RangeSensor> sensor_;
+    Ref<Animator> animator_;
     Ref<SceneObject> nearest_;
     int seenCount_ = 0;
 };
@@ -70,6 +83,17 @@ void AddBox(World& world, const char* name, const ArenaBox& box) {
     SceneObject& o = world.CreateObject(name);
     o.SetPosition(box.centre);
     o.AddComponent<BoxCollider>().size = box.halfExtents * 2.0f;
+}
+
+std::shared_ptr<const AnimatorController> WalkController() {
+    auto c = std::make_shared<AnimatorController>();
+    c->AddFloat("Speed");
+    c->AddBool("Walking");
+    c->AddState("Idle", kIdleLoop, true);
+    c->AddState("Walk", kWalkLoop, true).Event(kStepTimes[0], "Step", 0).Event(kStepTimes[1], "Step", 1);
+    c->AddTransition("Idle", "Walk").WhenBool("Walking", true);
+    c->AddTransition("Walk", "Idle").WhenBool("Walking", false);
+    return c;
 }
 
 NavBakeSettings BakeSettings() {
@@ -85,6 +109,7 @@ EngineArena::EngineArena(int count) : world_(std::make_unique<World>(1)) {
     World& world = *world_;
     world.AddSystem<physics::PhysicsSystem>();
     world.AddSystem<NavSystem>(BakeSettings());
+    world.AddSystem<AnimationSystem>();
 
     world.RegisterTemplate("Ball", [](SceneObject& o) {
         o.SetTag(kBallTag);
@@ -94,7 +119,7 @@ EngineArena::EngineArena(int count) : world_(std::make_unique<World>(1)) {
         body.neverSleep = true;
         o.AddComponent<OrbitSteering>();
     });
-    world.RegisterTemplate("Chaser", [](SceneObject& o) {
+    world.RegisterTemplate("Chaser", [controller = WalkController()](SceneObject& o) {
         o.SetTag(kAgentTag);
         auto& agent = o.AddComponent<NavAgent>();
         agent.radius = kAgentRadius;
@@ -109,6 +134,7 @@ EngineArena::EngineArena(int count) : world_(std::make_unique<World>(1)) {
         auto& sensor = o.AddComponent<RangeSensor>();
         sensor.range = kSensorRange;
         sensor.detectTags = {kBallTag, kAgentTag};
+        o.AddComponent<Animator>(controller);
         o.AddComponent<ChaseLogic>();
     });
 
@@ -158,6 +184,7 @@ ArenaStats EngineArena::Stats() const {
         stats.detections += c->detections;
         stats.sensorFrames += c->reads;
         stats.nearestFound += c->nearestFound;
+        stats.steps += c->steps;
         distance += Distance(c->Object().Position(), target);
     }
     if (!chasers.empty()) stats.meanAgentDistance = distance / static_cast<float>(chasers.size());

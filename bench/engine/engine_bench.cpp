@@ -1,5 +1,5 @@
 // The whole engine on the benchmark arena: N steered spheres and N chasing agents with range
-// sensors, stepped through World::Step with the physics and navigation facilities, next to the
+// sensors and animators, stepped through World::Step with the physics and navigation facilities, next to the
 // same workload written straight on Bullet and Detour (raw_arena.h), in one run.
 //
 // One benchmark iteration is one 60 Hz frame; time is the process's CPU time. Each of the 5
@@ -74,6 +74,7 @@ void RunArena(benchmark::State& state) {
         static_cast<double>(after.contactsBegun - before.contactsBegun) / frames;
     state.counters["seen_per_sensor"] =
         static_cast<double>(after.detections - before.detections) / reads;
+    state.counters["steps_per_frame"] = static_cast<double>(after.steps - before.steps) / frames;
     state.counters["agent_dist"] = after.meanAgentDistance;
 }
 
@@ -91,6 +92,36 @@ void FrameBenchmark(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_EngineArena)->Apply(FrameBenchmark);
 BENCHMARK(BM_RawArena)->Apply(FrameBenchmark);
+
+// Allocations once the run has settled. In the timed frames above, the sensors' lists (and now
+// and then Bullet's island arrays) still grow while the crowd packs tighter than it has so far;
+// those growths die out within about three minutes of play. Counted here over 50 s after 200 s,
+// on the engine side only (the raw side's own code never allocates after its set-up).
+constexpr int kSettleFrames = 12000;
+constexpr int kSettledFrames = 3000;
+void BM_EngineSettledAllocations(benchmark::State& state) {
+    EngineArena arena(static_cast<int>(state.range(0)));
+    if (!arena.Ready()) {
+        state.SkipWithError("the arena could not be built");
+        return;
+    }
+    for (int i = 0; i < kSettleFrames; ++i) arena.Step();
+    AllocationScope own;
+    std::uint64_t library = LibraryAllocations();
+    for (auto _ : state) arena.Step();
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = static_cast<double>(own.Count()) / frames;
+    state.counters["lib_allocs_per_frame"] =
+        static_cast<double>(LibraryAllocations() - library) / frames;
+}
+BENCHMARK(BM_EngineSettledAllocations)
+    ->Arg(60)
+    ->Arg(120)
+    ->Arg(240)
+    ->Iterations(kSettledFrames)
+    ->Repetitions(1)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // The navmesh bake from the scene: the engine's NavSystem::Bake over the loaded arena
 // (gathering the static colliders, baking, and putting the agents back on the new mesh).
@@ -118,7 +149,10 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
+            // A single repetition reports no aggregates: its one run is its median.
+            bool single = run.run_type == Run::RT_Iteration && run.repetitions == 1;
+            if (!single && (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median"))
+                continue;
             Median& m = medians_[run.run_name.function_name + "/" + run.run_name.args];
             m.cpu = run.GetAdjustedCPUTime();
             for (const auto& [name, counter] : run.counters) m.counters[name] = counter.value;
@@ -133,19 +167,31 @@ public:
             std::printf("navmesh bake through NavSystem::Bake: %.1f ms (the bake alone %.1f ms)\n",
                         bake->second.cpu, bake->second.counters["bake_only_ms"]);
         }
-        std::printf("%4s %12s %12s %6s %13s %13s %10s %10s %9s %9s\n", "N", "engine us/f",
-                    "raw us/f", "ratio", "eng new/f", "eng lib/f", "raw new/f", "raw lib/f",
-                    "eng seen", "raw seen");
+        std::printf("%4s %12s %12s %6s %10s %10s %10s %10s %9s %9s %9s %9s %8s %8s\n", "N",
+                    "engine us/f", "raw us/f", "ratio", "eng new/f", "eng lib/f", "raw new/f",
+                    "raw lib/f", "eng seen", "raw seen", "eng step", "raw step", "eng dist",
+                    "raw dist");
         for (int n : {60, 120, 240}) {
             auto e = medians_.find("BM_EngineArena/" + std::to_string(n));
             auto r = medians_.find("BM_RawArena/" + std::to_string(n));
             if (e == medians_.end() || r == medians_.end()) continue;
             auto& ec = e->second.counters;
             auto& rc = r->second.counters;
-            std::printf("%4d %12.1f %12.1f %6.3f %13.3f %13.3f %10.3f %10.3f %9.2f %9.2f\n", n,
-                        e->second.cpu, r->second.cpu, e->second.cpu / r->second.cpu,
-                        ec["allocs_per_frame"], ec["lib_allocs_per_frame"], rc["allocs_per_frame"],
-                        rc["lib_allocs_per_frame"], ec["seen_per_sensor"], rc["seen_per_sensor"]);
+            std::printf(
+                "%4d %12.1f %12.1f %6.3f %10.3f %10.3f %10.3f %10.3f %9.2f %9.2f %9.2f %9.2f %8.2f "
+                "%8.2f\n",
+                n, e->second.cpu, r->second.cpu, e->second.cpu / r->second.cpu,
+                ec["allocs_per_frame"], ec["lib_allocs_per_frame"], rc["allocs_per_frame"],
+                rc["lib_allocs_per_frame"], ec["seen_per_sensor"], rc["seen_per_sensor"],
+                ec["steps_per_frame"], rc["steps_per_frame"], ec["agent_dist"], rc["agent_dist"]);
+        }
+        std::printf("\nengine allocations per frame over %d frames after %d (settled): new, library\n",
+                    kSettledFrames, kSettleFrames);
+        for (int n : {60, 120, 240}) {
+            auto s = medians_.find("BM_EngineSettledAllocations/" + std::to_string(n));
+            if (s == medians_.end()) continue;
+            std::printf("%4d %10.4f %10.4f\n", n, s->second.counters["allocs_per_frame"],
+                        s->second.counters["lib_allocs_per_frame"]);
         }
     }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -88,6 +89,12 @@ struct RawArena::State {
         std::uint64_t detections = 0;
         std::uint64_t reads = 0;
         std::uint64_t nearestFound = 0;
+        // The animator, by hand: the walk parameters, which loop plays and its time.
+        float speed = 0.0f;
+        bool walkWanted = false;
+        bool walking = false;
+        double loopTime = 0.0;
+        std::uint64_t steps = 0;
     };
     std::vector<Agent> agents;
     Vector3 snappedFor{1e30f, 0, 0};
@@ -338,6 +345,31 @@ struct RawArena::State {
         a.plannedFor = goal;
     }
 
+    // Reads the walk speed for the animation, as the engine side's logic does before the
+    // crowd moves.
+    void SetWalk(Agent& a) {
+        const float* v = crowd->getAgent(a.crowdIndex)->vel;
+        a.speed = std::sqrt(v[0] * v[0] + v[2] * v[2]);
+        a.walkWanted = a.speed > kWalkAbove;
+    }
+
+    // Switches loops on the walk flag, then advances, counting the steps passed in the walk
+    // loop.
+    static void Animate(Agent& a) {
+        if (a.walkWanted != a.walking) {
+            a.walking = a.walkWanted;
+            a.loopTime = 0.0;
+        }
+        double from = a.loopTime;
+        double to = from + kFrameDt;
+        a.loopTime = to;
+        if (!a.walking) return;
+        for (float at : kStepTimes) {
+            a.steps += static_cast<std::uint64_t>(std::floor((to - at) / kWalkLoop) -
+                                                  std::floor((from - at) / kWalkLoop));
+        }
+    }
+
     // No avoidance near the end of the path, as the engine does.
     void NearEnd(Agent& a) {
         const dtCrowdAgent* ag = crowd->getAgent(a.crowdIndex);
@@ -386,6 +418,7 @@ struct RawArena::State {
         for (std::size_t i = 0; i < agents.size(); ++i) {
             Agent& a = agents[i];
             Chase(a, goal);
+            SetWalk(a);
             NearEnd(a);
             Sense(a, capsules[i]->getUserIndex());
         }
@@ -397,6 +430,7 @@ struct RawArena::State {
                 a.facing = RotateTowards(a.facing, Quaternion::LookRotation(flat),
                                          kAngularSpeed * kFrameDt);
             }
+            Animate(a);
         }
     }
 };
@@ -429,6 +463,7 @@ ArenaStats RawArena::Stats() const {
         stats.detections += a.detections;
         stats.sensorFrames += a.reads;
         stats.nearestFound += a.nearestFound;
+        stats.steps += a.steps;
         distance += Distance(s.Feet(a), target);
     }
     if (!s.agents.empty()) stats.meanAgentDistance = distance / static_cast<float>(s.agents.size());

@@ -153,6 +153,7 @@ void PhysicsSystem::Register(Collider& c) {
 void PhysicsSystem::Unregister(Collider& c) {
     if (c.slot_ < 0) return;
     Slot& s = slots_[static_cast<std::size_t>(c.slot_)];
+    if (!c.body_.IsNull()) bodySlots_[c.body_.index] = {};
     sim_->DestroyBody(c.body_);
     c.body_ = {};
     if (Rigidbody* rb = c.rigidbody_.Get(); rb && rb->shape_.Get() == &c) rb->shape_.Reset();
@@ -224,6 +225,10 @@ void PhysicsSystem::CreateBody(Collider& c) {
         def.kind = attached ? BodyKind::Kinematic : BodyKind::Static;
     }
     c.body_ = sim_->CreateBody(def);
+    if (!c.body_.IsNull()) {
+        if (c.body_.index >= bodySlots_.size()) bodySlots_.resize(c.body_.index + 1);
+        bodySlots_[c.body_.index] = {c.body_.generation, c.slot_};
+    }
     c.isRigidbodyShape_ = isShape;
     c.rigidbody_ = Ref<Rigidbody>(attached);
     c.syncedVersion_ = o.TransformVersion();
@@ -241,8 +246,10 @@ Collider* PhysicsSystem::FromUserData(std::uint64_t userData) const {
 }
 
 Collider* PhysicsSystem::ColliderOf(BodyId id) const {
-    // A stale id reads user data 0, which names no slot.
-    return FromUserData(sim_->UserData(id));
+    if (id.IsNull() || id.index >= bodySlots_.size()) return nullptr;
+    const BodySlot& b = bodySlots_[id.index];
+    return b.generation == id.generation ? slots_[static_cast<std::size_t>(b.slot)].collider
+                                         : nullptr;
 }
 
 void PhysicsSystem::SyncToBodies() {

@@ -19,7 +19,6 @@ struct Candidate {
 struct PulseScratch {
     std::vector<Collider*> colliders;
     std::vector<Candidate> candidates;
-    std::vector<bool> kept;
 };
 WorldLocal<PulseScratch> g_scratch;
 
@@ -52,7 +51,6 @@ void RangeSensor::Pulse() {
     Vector3 origin = Object().Position();
     PulseScratch& scratch = g_scratch.In(w);
     std::vector<Candidate>& candidates = scratch.candidates;
-    std::vector<bool>& kept = scratch.kept;
     scratch.colliders.clear();
     physics->OverlapSphere(origin, range, scratch.colliders, layerMask, detectTriggers);
     SceneObject* ownRoot = Object().Root();
@@ -75,21 +73,21 @@ void RangeSensor::Pulse() {
     });
     // An object seen through several colliders is listed once, where it was first seen. Its
     // entries share one distance, so a duplicate sits in the run of equal distances before it.
-    kept.assign(candidates.size(), false);
     std::size_t runStart = 0;
+    bool anyDuplicate = false;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         const Candidate& c = candidates[i];
         if (c.distance2 != candidates[runStart].distance2) runStart = i;
         bool seen = false;
         for (std::size_t j = runStart; j < i && !seen; ++j) seen = candidates[j].object == c.object;
-        if (seen) continue;
-        kept[static_cast<std::size_t>(c.order)] = true;
+        if (seen) {
+            detected_[static_cast<std::size_t>(c.order)] = nullptr;
+            anyDuplicate = true;
+            continue;
+        }
         byDistance_.push_back(c.object);
     }
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < detected_.size(); ++i)
-        if (kept[i]) detected_[count++] = detected_[i];
-    detected_.resize(count);
+    if (anyDuplicate) std::erase(detected_, nullptr);
 }
 
 }  // namespace arena
