@@ -51,7 +51,8 @@ protected:
         agent_ = GetComponent<NavAgent>();
         sensor_ = GetComponent<RangeSensor>();
         animator_ = GetComponent<Animator>();
-        if (Animator* animator = animator_.Get()) animator->BindEvent("Step", this, &ChaseLogic::Step);
+        if (Animator* animator = animator_.Get())
+            animator->BindEvent("Step", this, &ChaseLogic::Step);
     }
     void OnFrame() override {
         NavAgent* agent = agent_.Get();
@@ -90,7 +91,9 @@ std::shared_ptr<const AnimatorController> WalkController() {
     c->AddFloat("Speed");
     c->AddBool("Walking");
     c->AddState("Idle", kIdleLoop, true);
-    c->AddState("Walk", kWalkLoop, true).Event(kStepTimes[0], "Step", 0).Event(kStepTimes[1], "Step", 1);
+    c->AddState("Walk", kWalkLoop, true)
+        .Event(kStepTimes[0], "Step", 0)
+        .Event(kStepTimes[1], "Step", 1);
     c->AddTransition("Idle", "Walk").WhenBool("Walking", true);
     c->AddTransition("Walk", "Idle").WhenBool("Walking", false);
     return c;

@@ -1,6 +1,6 @@
 // The whole engine on the benchmark arena: N steered spheres and N chasing agents with range
-// sensors and animators, stepped through World::Step with the physics and navigation facilities, next to the
-// same workload written straight on Bullet and Detour (raw_arena.h), in one run.
+// sensors and animators, stepped through World::Step with the physics and navigation facilities,
+// next to the same workload written straight on Bullet and Detour (raw_arena.h), in one run.
 //
 // One benchmark iteration is one 60 Hz frame; time is the process's CPU time. Each of the 5
 // repetitions builds its own arena and runs a warm-up first. Repetitions of all benchmarks are
@@ -185,8 +185,9 @@ public:
                 rc["lib_allocs_per_frame"], ec["seen_per_sensor"], rc["seen_per_sensor"],
                 ec["steps_per_frame"], rc["steps_per_frame"], ec["agent_dist"], rc["agent_dist"]);
         }
-        std::printf("\nengine allocations per frame over %d frames after %d (settled): new, library\n",
-                    kSettledFrames, kSettleFrames);
+        std::printf(
+            "\nengine allocations per frame over %d frames after %d (settled): new, library\n",
+            kSettledFrames, kSettleFrames);
         for (int n : {60, 120, 240}) {
             auto s = medians_.find("BM_EngineSettledAllocations/" + std::to_string(n));
             if (s == medians_.end()) continue;
