@@ -321,7 +321,15 @@ void NetworkSystem::OnSceneLoaded(World&) {
     if (deferred_.empty()) return;
     std::vector<RoomEvent> held;
     held.swap(deferred_);
-    for (std::size_t i = 0; i < held.size(); ++i) {
+    // A load of this very scene asked for while it was pending is the one just made (the
+    // joiner's room report and the lobby both ask): loading it again would build it twice.
+    std::size_t first = 0;
+    while (first < held.size()) {
+        const auto* load = std::get_if<SceneLoad>(&held[first]);
+        if (!load || load->name != world_.SceneName()) break;
+        ++first;
+    }
+    for (std::size_t i = first; i < held.size(); ++i) {
         if (world_.ScenePending()) {  // a held event asked for another scene: wait again
             deferred_.insert(deferred_.end(), std::make_move_iterator(held.begin() + static_cast<long>(i)),
                              std::make_move_iterator(held.end()));
@@ -368,8 +376,12 @@ void NetworkSystem::CreateFromReport(const ObjectCreated& created) {
                                             made->id_ = created.objectId;
                                             made->owner_ = created.owner;
                                             made->data_ = created.args;
+                                            // Known before its components wake, so a room
+                                            // message sent from their OnCreate or OnEnable
+                                            // reaches this copy too.
+                                            objects_[created.objectId] = Ref<NetworkIdentity>(made);
                                         });
-    if (o && made) objects_[created.objectId] = Ref<NetworkIdentity>(made);
+    if (!o) objects_.erase(created.objectId);
 }
 
 void NetworkSystem::DropRoomObjects() {
