@@ -3,6 +3,11 @@ add_library(arena_options INTERFACE)
 target_compile_options(arena_options INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 if(ARENA_WERROR)
   target_compile_options(arena_options INTERFACE -Werror)
+  # GCC 12 at -O3 reports "literal" + std::string&& as overlapping copies (a known false
+  # -Wrestrict); keep the warning visible without failing release builds on it.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(arena_options INTERFACE -Wno-error=restrict)
+  endif()
 endif()
 target_include_directories(arena_options INTERFACE ${PROJECT_SOURCE_DIR})
 if(ARENA_SANITIZE)
