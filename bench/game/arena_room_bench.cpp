@@ -104,9 +104,10 @@ std::uint64_t AllAllocations() { return bench::AllocationCount() + BulletAllocat
 // allocated between them is the physics step with the contact calls it delivers.
 class PhaseProbe final : public System {
 public:
-    void OnNetwork(World&) override { mark_ = AllAllocations(); }
+    // Operator new only: Bullet's own allocations are counted wherever they happen.
+    void OnNetwork(World&) override { mark_ = bench::AllocationCount(); }
     void OnFixedStep(World&, float) override {
-        const std::uint64_t now = AllAllocations();
+        const std::uint64_t now = bench::AllocationCount();
         fixedStep_ += now - mark_;
         mark_ = now;
     }
@@ -115,6 +116,39 @@ public:
 private:
     std::uint64_t mark_ = 0;
     std::uint64_t fixedStep_ = 0;
+};
+
+// The in-memory transport stands in for ENet here; what it allocates (its packet queues) is
+// the test network's, not the game's, and is counted apart.
+std::uint64_t g_transportAllocations = 0;
+class CountedTransport final : public net::ClientTransport {
+public:
+    explicit CountedTransport(net::MemoryNetwork& network) : inner_(network) {}
+    bool Connect(std::string_view host, uint16_t port) override {
+        return Count([&] { return inner_.Connect(host, port); });
+    }
+    bool Poll(net::ClientEvent& out) override {
+        return Count([&] { return inner_.Poll(out); });
+    }
+    bool Send(net::Channel ch, std::span<const uint8_t> data) override {
+        return Count([&] { return inner_.Send(ch, data); });
+    }
+    void Disconnect() override {
+        Count([&] { inner_.Disconnect(); return true; });
+    }
+    void Flush() override {
+        Count([&] { inner_.Flush(); return true; });
+    }
+
+private:
+    template <class F>
+    bool Count(F&& f) {
+        const std::uint64_t before = bench::AllocationCount();
+        const bool ok = f();
+        g_transportAllocations += bench::AllocationCount() - before;
+        return ok;
+    }
+    net::MemoryClientTransport inner_;
 };
 
 // --- allocation sites (--trace_allocs) --------------------------------------------------------
@@ -182,6 +216,7 @@ const char* Owner(const std::vector<std::string>& names) {
             Contains(n, "arena::Nav") || Contains(n, "libDetour") || Contains(n, "libRecast") ||
             n.rfind("dt", 0) == 0)
             return "physics/nav";
+        if (Contains(n, "arena::net::Memory") || Contains(n, "CountedTransport")) return "transport";
         if (Contains(n, "arena::game::")) return "game";
     }
     return "engine";
@@ -362,7 +397,7 @@ private:
         if (std::getenv("ARENA_BENCH_LOG")) w.GetLog().SetEcho(true, LogLevel::Debug);
         if (i == kMeasured) w.AddSystem<PhaseProbe>();
         auto* net = w.GetSystem<net::NetworkSystem>();
-        net->SetTransportFactory([this] { return std::make_unique<net::MemoryClientTransport>(network_); });
+        net->SetTransportFactory([this] { return std::make_unique<CountedTransport>(network_); });
         net::NetworkSettings s;
         s.port = kPort;
         s.appKey = kAppKey;
@@ -443,7 +478,7 @@ void RunRoom(benchmark::State& state, bool stripped) {
     characters.reserve(64);
     double bullets = 0, pickUps = 0;
     std::uint64_t total = 0, bullet = 0, fixedStart = probe->FixedStepAllocations();
-    std::uint64_t quietFrames = 0, quietTotal = 0, quietPhysics = 0;
+    std::uint64_t quietFrames = 0, quietTotal = 0, quietPhysics = 0, quietTransport = 0, transport = 0;
     const bool trace = g_traceRequested && !stripped;
     Sites quietSites, busySites;
     if (trace) {
@@ -456,6 +491,7 @@ void RunRoom(benchmark::State& state, bool stripped) {
             const ObjectMark before = ObjectMark::Of(world);
             const std::uint64_t fixedBefore = probe->FixedStepAllocations();
             const std::uint64_t bulletBefore = BulletAllocations();
+            const std::uint64_t transportBefore = g_transportAllocations;
             g_traceCount = 0;
             g_tracing = trace;
             const std::uint64_t allBefore = AllAllocations();
@@ -469,12 +505,15 @@ void RunRoom(benchmark::State& state, bool stripped) {
             micros.push_back(seconds * 1e6);
             total += n;
             const std::uint64_t b = BulletAllocations() - bulletBefore;
+            const std::uint64_t t = g_transportAllocations - transportBefore;
             bullet += b;
+            transport += t;
             const bool quiet = ObjectMark::Of(world) == before;
             if (quiet) {
                 ++quietFrames;
                 quietTotal += n;
                 quietPhysics += probe->FixedStepAllocations() - fixedBefore + b;
+                quietTransport += t;
             }
             if (trace) {
                 Sites& s = quiet ? quietSites : busySites;
@@ -502,10 +541,12 @@ void RunRoom(benchmark::State& state, bool stripped) {
     auto at = [&](double q) { return micros.empty() ? 0.0 : micros[std::size_t(q * double(micros.size() - 1))]; };
     state.counters["allocs_per_frame"] = double(total) / frames;
     state.counters["physics_allocs_per_frame"] = double(physics) / frames;
-    state.counters["game_allocs_per_frame"] = double(total - physics) / frames;
+    state.counters["transport_allocs_per_frame"] = double(transport) / frames;
+    // Everything but physics, navigation and the test network: the game and the engine under it.
+    state.counters["game_allocs_per_frame"] = double(total - physics - transport) / frames;
     state.counters["quiet_frame_share"] = double(quietFrames) / frames;
     state.counters["game_allocs_per_quiet_frame"] =
-        quietFrames ? double(quietTotal - quietPhysics) / double(quietFrames) : 0.0;
+        quietFrames ? double(quietTotal - quietPhysics - quietTransport) / double(quietFrames) : 0.0;
     state.counters["physics_allocs_per_quiet_frame"] =
         quietFrames ? double(quietPhysics) / double(quietFrames) : 0.0;
     state.counters["bullets"] = bullets / frames;
