@@ -422,7 +422,7 @@ TEST_F(ArenaPlayer, DeathOpensTheEndPanelOnceAndRestartBringsTheCharacterBack) {
     EXPECT_TRUE(game::GameSystemOnline::IsGameOver.In(*w));
     EXPECT_FALSE(fire) << "the fire trap is used up by its hit";
 
-    pc->RestartKarakter();  // what the end panel reaches through the display
+    gso->RestartKarakter();  // the end panel's way back
     EXPECT_EQ(pc->HP, 100) << "restart heals 100, not to the maximum";
     EXPECT_TRUE(Me().CompareTag("Player"));
     EXPECT_EQ(gso->DataScore, 0);
@@ -583,6 +583,60 @@ TEST_F(ArenaPlayer, MeleeSwingWithNothingNearKeepsTheFacing) {
     const float yaw = Yaw(Me());
     ft->Btn_Tembak();
     EXPECT_NEAR(Yaw(Me()), yaw, 1e-3f);
+}
+
+TEST_F(ArenaPlayer, KeyboardAndMouseMirrorTheButtons) {
+    Start();
+    auto* bar = gso->Senjata.Get();
+    auto lit = [&](int i) { return bar->GambarBelakang[std::size_t(i)]->color == bar->Warna[1]; };
+    auto press = [&](Key k) {
+        script.Key(Now() + 1, k);
+        Step();
+        pc->PC_Cntrol();
+    };
+    press(Key::Alpha3);
+    EXPECT_EQ(pc->IDSenjata, 1);
+    EXPECT_TRUE(pc->IsPakeSenjata);
+    EXPECT_TRUE(lit(2));
+    press(Key::Alpha2);
+    EXPECT_EQ(pc->IDSenjata, 0);
+    EXPECT_EQ(wm->IdSenjataAktif, 0);
+    EXPECT_TRUE(lit(1));
+    wm->Tembakan[0].Peluru = {4, 3};
+    press(Key::R);
+    EXPECT_TRUE(wm->IsReloading(0));
+    script.MouseHold(Now() + 1, Now() + 3, {640, 600});
+    Step();
+    pc->PC_Cntrol();
+    EXPECT_TRUE(anim->GetBool("IsTembak"));
+    Step(2);  // the frame the button comes up
+    pc->PC_Cntrol();
+    EXPECT_FALSE(anim->GetBool("IsTembak"));
+    press(Key::Alpha1);
+    EXPECT_FALSE(pc->IsPakeSenjata);
+    EXPECT_TRUE(lit(0));
+    Step(30);
+    press(Key::Space);
+    EXPECT_FALSE(pc->BisaLoncat);
+}
+
+TEST_F(ArenaPlayer, RidingKeepsTheRotationAndSteeringTurnsStepByStep) {
+    Start();
+    pc->IsPakeMotor = true;
+    const float yaw = Yaw(Me());
+    script.KeyHold(Now() + 1, Now() + 21, Key::D);
+    Step(10);
+    EXPECT_NEAR(Vx(), -pc->P_DataSpeed, 0.05f) << "the stick still drives";
+    EXPECT_NEAR(Yaw(Me()), yaw, 1e-3f) << "but does not turn the rider";
+    pc->ControlKendaraan(true);
+    const float left = Yaw(Me());
+    EXPECT_NEAR(std::remainder(left - yaw, 360.0f), -2.0f * pc->P_DataSpeed * 0.125f, 1e-2f);
+    pc->ControlKendaraan(false);
+    pc->ControlKendaraan(false);
+    EXPECT_GT(std::remainder(Yaw(Me()) - yaw, 360.0f), 0.0f);
+    pc->IsPakeMotor = false;
+    pc->ControlKendaraan(true);  // only while riding
+    EXPECT_GT(std::remainder(Yaw(Me()) - yaw, 360.0f), 0.0f);
 }
 
 TEST(SuaraSerangan, TheLastClipIsNeverChosen) {
