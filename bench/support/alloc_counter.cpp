@@ -6,20 +6,27 @@
 
 namespace {
 std::atomic<std::uint64_t> g_allocations{0};
+std::atomic<arena::bench::AllocationHook> g_hook{nullptr};
+
+void Count(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (arena::bench::AllocationHook hook = g_hook.load(std::memory_order_relaxed)) hook(size);
 }
+}  // namespace
 
 namespace arena::bench {
 std::uint64_t AllocationCount() { return g_allocations.load(std::memory_order_relaxed); }
+void SetAllocationHook(AllocationHook hook) { g_hook.store(hook, std::memory_order_relaxed); }
 }  // namespace arena::bench
 
 void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    Count(size);
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) { return ::operator new(size); }
 void* operator new(std::size_t size, std::align_val_t align) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    Count(size);
     std::size_t a = static_cast<std::size_t>(align);
     if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
     throw std::bad_alloc();

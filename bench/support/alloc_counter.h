@@ -17,4 +17,9 @@ private:
     std::uint64_t start_;
 };
 
+// Called on every operator new while set (null: none), to find where allocations come from.
+// The hook must not allocate through operator new itself.
+using AllocationHook = void (*)(std::uint64_t size);
+void SetAllocationHook(AllocationHook hook);
+
 }  // namespace arena::bench

@@ -156,7 +156,12 @@ bool RoomClient::SendRoomMessage(ObjectId id, std::string_view name, RoomArgs ar
 
 bool RoomClient::SendState(ObjectId id, std::span<const uint8_t> payload) {
     if (state_ != SessionState::kInRoom || !IsMine(id)) return false;
-    return Queue(Channel::kUnreliable, wire::SendState{id, Bytes(payload.begin(), payload.end())});
+    // A kept message whose buffer is reused: state goes out many times a frame.
+    auto* m = std::get_if<wire::SendState>(&sendState_);
+    if (!m) m = &sendState_.emplace<wire::SendState>();
+    m->objectId = id;
+    m->payload.assign(payload.begin(), payload.end());
+    return Queue(Channel::kUnreliable, sendState_);
 }
 
 bool RoomClient::LoadScene(std::string_view name) {
@@ -248,8 +253,16 @@ void RoomClient::OnTransportEvent(ClientEvent& e) {
     const uint64_t generation = generation_;
     wire::FrameReader reader(e.data);
     std::span<const uint8_t> body;
-    wire::ServiceMessage m;
+    wire::ServiceMessage& m = received_;
     while (generation == generation_ && reader.Next(body)) {
+        // The state stream's buffer is put aside while other messages decode into `m`.
+        const bool state =
+            !body.empty() && body[0] == static_cast<uint8_t>(wire::MessageKind::kStateUpdate);
+        auto* last = std::get_if<wire::StateUpdate>(&m);
+        if (last && !state)
+            stateSpare_.swap(last->payload);
+        else if (!last && state)
+            m.emplace<wire::StateUpdate>().payload.swap(stateSpare_);
         const wire::WireError err = wire::DecodeServiceMessage(body, m);
         if (err != wire::WireError::kNone) {
             transport_->Disconnect();
@@ -348,7 +361,14 @@ void RoomClient::OnMessage(wire::ServiceMessage& msg) {
                 } else if constexpr (std::is_same_v<T, wire::RoomMessage>) {
                     Emit(m);
                 } else if constexpr (std::is_same_v<T, wire::StateUpdate>) {
-                    Emit(m);
+                    // Handed on in a kept event that trades buffers with the decoded message,
+                    // so that state updates allocate nothing.
+                    auto* s = std::get_if<StateUpdate>(&stateEvent_);
+                    if (!s) s = &stateEvent_.emplace<StateUpdate>();
+                    s->objectId = m.objectId;
+                    s->sender = m.sender;
+                    s->payload.swap(m.payload);
+                    Emit(stateEvent_);
                 } else if constexpr (std::is_same_v<T, wire::SceneLoad>) {
                     scene_ = m.name;
                     Emit(m);

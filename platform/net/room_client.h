@@ -138,6 +138,11 @@ private:
     std::vector<uint8_t> outUnreliable_;
     std::vector<uint8_t> scratch_;
     ClientEvent event_;
+    // Kept across frames so that the buffers of the state stream are reused.
+    wire::ServiceMessage received_;
+    std::vector<uint8_t> stateSpare_;
+    RoomEvent stateEvent_;
+    wire::ClientMessage sendState_;
     int reported_ = 0;
 };
 

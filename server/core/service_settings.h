@@ -15,8 +15,10 @@ struct ServiceLimits {
     double reliableMessagesBurst = 300;
     double reliableBytesPerSecond = 64 * 1024;
     double reliableBytesBurst = 256 * 1024;
-    double unreliableMessagesPerSecond = 60;
-    double unreliableMessagesBurst = 120;
+    // State goes one message per networked object: a character and every bullet of a gun
+    // held down (30 in flight with the rifle), each at 20 a second, is over 600 a second.
+    double unreliableMessagesPerSecond = 1000;
+    double unreliableMessagesBurst = 2000;
     size_t maxCachedMessages = 20000;  // per room
     size_t maxCachedObjects = 4096;    // per room
     size_t maxCacheBytes = 4u << 20;   // per room: encoded creations and messages

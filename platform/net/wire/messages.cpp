@@ -348,6 +348,14 @@ bool EncodeAny(const Variant& m, std::vector<uint8_t>& out, size_t maxBytes) {
 template <class T, class Variant>
 WireError DecodeAs(ByteReader& r, Variant& out) {
     T msg{};
+    // State messages come many a frame: the payload buffer of the last one decoded into
+    // `out` is reused, so that a steady stream of them allocates nothing.
+    if constexpr (requires { msg.payload.clear(); }) {
+        if (T* last = std::get_if<T>(&out)) {
+            msg.payload.swap(last->payload);
+            msg.payload.clear();
+        }
+    }
     In io(r);
     Fields(io, msg);
     if (r.failed()) return r.error();
