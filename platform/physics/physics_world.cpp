@@ -71,6 +71,23 @@ struct TouchingPair {
     bool aIsBody0;
 };
 
+// Bullet keeps the predictive contacts of swept bodies from the end of one step to the start of
+// the next, and removing a body does not drop them: they would point at a freed body.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void ForgetPredictiveContacts(const btCollisionObject* body) {
+        for (int i = m_predictiveManifolds.size() - 1; i >= 0; --i) {
+            btPersistentManifold* m = m_predictiveManifolds[i];
+            if (m->getBody0() != body && m->getBody1() != body) continue;
+            m_dispatcher1->releaseManifold(m);
+            m_predictiveManifolds.swap(i, m_predictiveManifolds.size() - 1);
+            m_predictiveManifolds.pop_back();
+        }
+    }
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -152,7 +169,9 @@ struct PhysicsWorld::Impl {
 
     ~Impl() {
         for (Body& b : bodies) {
-            if (b.alive && b.enabled) world.removeRigidBody(b.rigid.get());
+            if (!b.alive || !b.enabled) continue;
+            world.ForgetPredictiveContacts(b.rigid.get());
+            world.removeRigidBody(b.rigid.get());
         }
     }
 
@@ -211,6 +230,7 @@ struct PhysicsWorld::Impl {
     }
 
     void Remove(Body& b) {
+        world.ForgetPredictiveContacts(b.rigid.get());
         WakeTouching(b);
         world.removeRigidBody(b.rigid.get());
     }
@@ -281,7 +301,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    DynamicsWorld world;
     PairFilter pairFilter;
     std::uint32_t layerMatrix[kLayerCount];
 

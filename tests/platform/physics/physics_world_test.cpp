@@ -601,5 +601,27 @@ TEST_F(PhysicsTest, UnusableDefinitionsAreRejectedWithAMessage) {
     EXPECT_EQ(messages.size(), 2u);
 }
 
+// A swept body keeps predictive contacts between steps; removing it then, and removing another
+// body afterwards, must not reach the first one's freed memory (caught by the sanitizer build).
+TEST_F(PhysicsTest, RemovingSweptBodiesBetweenStepsLeavesNothingDangling) {
+    Floor();
+    BodyId wall = world.CreateBody(StaticBox({0, 1, 3}, {5, 1, 0.2f}));
+    std::vector<BodyId> shots;
+    for (int i = 0; i < 8; ++i) {
+        BodyDef d = DynamicShape({-3.5f + float(i), 1, 0}, ShapeDef::Sphere(0.1f), 0.05f);
+        d.continuous = true;
+        BodyId b = world.CreateBody(d);
+        world.SetLinearVelocity(b, {0, 0, 240});  // would pass the wall within one step
+        shots.push_back(b);
+    }
+    BodyId resting = world.CreateBody(DynamicShape({0, 0.5f, -3}, ShapeDef::Box({0.5f, 0.5f, 0.5f})));
+    world.Step(kDt);
+    for (BodyId b : shots) world.DestroyBody(b);
+    world.DestroyBody(resting);
+    world.DestroyBody(wall);
+    world.Step(kDt);
+    EXPECT_EQ(world.BodyCount(), 1u);
+}
+
 }  // namespace
 }  // namespace arena::physics
