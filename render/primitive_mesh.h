@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/graphics/mesh_renderer.h"
+
+namespace arena::render {
+
+inline constexpr int kPrimitiveCount = 6;
+
+struct MeshVertex {
+    float position[3];
+    float normal[3];
+};
+
+// Triangles wind so that cross(b - a, c - a) points out of the surface.
+struct MeshData {
+    std::vector<MeshVertex> vertices;
+    std::vector<std::uint16_t> indices;
+};
+
+// The primitives at size (1, 1, 1), centred on the origin: a cube of side 1; a sphere of
+// diameter 1; a capsule and a cylinder of diameter 1 and height 2 along y; a plane of 10 x 10
+// in x and z facing up; a quad of 1 x 1 in x and y facing -z (toward a camera looking +z).
+MeshData BuildPrimitiveMesh(graphics::Primitive primitive);
+
+// Radius of the sphere about the origin that holds the primitive at size (1, 1, 1).
+float PrimitiveBoundingRadius(graphics::Primitive primitive);
+
+}  // namespace arena::render
