@@ -65,23 +65,28 @@ struct Frustum {
 CameraView DebugCamera(const World& world) {
     std::vector<MeshRenderer*> renderers;
     world.FindObjectsOfType<MeshRenderer>(renderers);
-    Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    glm::vec3 lo(1e30f), hi(-1e30f);
     int count = 0;
     for (MeshRenderer* r : renderers) {
         if (!r->IsActiveAndEnabled()) continue;
-        glm::vec4 c =
-            WorldMatrix(r->Object()) * glm::vec4(r->offset.x, r->offset.y, r->offset.z, 1);
-        lo = {std::min(lo.x, c.x), std::min(lo.y, c.y), std::min(lo.z, c.z)};
-        hi = {std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z)};
+        glm::mat4 model = WorldMatrix(r->Object()) * Trs(r->offset, r->rotation, r->size);
+        Vector3 h = PrimitiveHalfExtents(r->primitive);
+        // The world box around the turned and stretched primitive box.
+        glm::vec3 reach = glm::abs(glm::vec3(model[0])) * h.x +
+                          glm::abs(glm::vec3(model[1])) * h.y + glm::abs(glm::vec3(model[2])) * h.z;
+        glm::vec3 centre(model[3]);
+        lo = glm::min(lo, centre - reach);
+        hi = glm::max(hi, centre + reach);
         ++count;
     }
     CameraView view;
-    Vector3 centre = count ? (lo + hi) * 0.5f : Vector3{};
-    float radius = count ? std::max(Distance(lo, hi) * 0.5f, 3.0f) : 5.0f;
-    // From behind and above, looking down 35 degrees toward +z.
+    glm::vec3 mid = count ? (lo + hi) * 0.5f : glm::vec3(0.0f);
+    float radius = count ? std::max(glm::length(hi - lo) * 0.5f, 2.0f) : 5.0f;
+    // From behind and above, looking down 35 degrees toward +z, near enough that the box
+    // of everything about fills the picture's height.
     view.rotation = Quaternion::Euler(35.0f, 0.0f, 0.0f);
     float distance = radius / std::tan(glm::radians(view.fieldOfView * 0.5f));
-    view.position = centre - view.Forward() * distance;
+    view.position = Vector3{mid.x, mid.y, mid.z} - view.Forward() * distance;
     view.farClip = std::max(1000.0f, distance * 4.0f);
     return view;
 }

@@ -141,6 +141,24 @@ MeshData BuildPrimitiveMesh(Primitive primitive) {
     return std::move(b.mesh);
 }
 
+Vector3 PrimitiveHalfExtents(Primitive primitive) {
+    switch (primitive) {
+        case Primitive::Cube:
+            return {0.5f, 0.5f, 0.5f};
+        case Primitive::Sphere:
+            return {0.5f, 0.5f, 0.5f};
+        case Primitive::Capsule:
+            return {0.5f, 1.0f, 0.5f};
+        case Primitive::Cylinder:
+            return {0.5f, 1.0f, 0.5f};
+        case Primitive::Plane:
+            return {5.0f, 0.0f, 5.0f};
+        case Primitive::Quad:
+            return {0.5f, 0.5f, 0.0f};
+    }
+    return {0.5f, 0.5f, 0.5f};
+}
+
 float PrimitiveBoundingRadius(Primitive primitive) {
     switch (primitive) {
         case Primitive::Cube:

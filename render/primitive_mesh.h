@@ -25,6 +25,9 @@ struct MeshData {
 // in x and z facing up; a quad of 1 x 1 in x and y facing -z (toward a camera looking +z).
 MeshData BuildPrimitiveMesh(graphics::Primitive primitive);
 
+// Half the size of the box about the origin that holds the primitive at size (1, 1, 1).
+Vector3 PrimitiveHalfExtents(graphics::Primitive primitive);
+
 // Radius of the sphere about the origin that holds the primitive at size (1, 1, 1).
 float PrimitiveBoundingRadius(graphics::Primitive primitive);
 

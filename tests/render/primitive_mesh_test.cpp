@@ -30,9 +30,11 @@ TEST_P(PrimitiveMeshes, HaveTheirUnitSizeAndWindOutward) {
         EXPECT_LE(p.Magnitude(), radius + 1e-4f);
         EXPECT_NEAR(Vector3(v.normal[0], v.normal[1], v.normal[2]).Magnitude(), 1.0f, 1e-4f);
     }
+    Vector3 declared = PrimitiveHalfExtents(e.primitive);
     for (float Vector3::*axis : {&Vector3::x, &Vector3::y, &Vector3::z}) {
         EXPECT_NEAR(hi.*axis, e.half.*axis, 1e-4f);
         EXPECT_NEAR(lo.*axis, -(e.half.*axis), 1e-4f);
+        EXPECT_FLOAT_EQ(declared.*axis, e.half.*axis);
     }
     // Outward: each triangle's face normal agrees with its vertex normals, and for closed
     // bodies it points away from the centre.
