@@ -37,9 +37,12 @@ Matrix4 ToArray(const glm::mat4& m) {
     return out;
 }
 
-int BucketOf(Primitive p, bool transparent) {
-    return static_cast<int>(p) * 2 + (transparent ? 1 : 0);
+int BucketOf(int slot, bool transparent) {
+    return slot * 2 + (transparent ? 1 : 0);
 }
+
+// Below this radius on the screen a round primitive's facets are not worth their vertices.
+constexpr float kFarDetailPixels = 28.0f;
 
 struct Frustum {
     glm::vec4 planes[6];
@@ -105,6 +108,9 @@ void FrameBuilder::Build(const World& world, const CameraView& camera, int width
     glm::vec3 eye(camera.position.x, camera.position.y, camera.position.z);
     Vector3 f = camera.Forward();
     glm::vec3 forward(f.x, f.y, f.z);
+    // Screen pixels per unit of radius at depth 1.
+    float pixelsAtUnitDepth =
+        static_cast<float>(height) * 0.5f / std::tan(glm::radians(camera.fieldOfView * 0.5f));
 
     stats_ = {};
     for (auto& b : buckets_) b.clear();
@@ -126,13 +132,22 @@ void FrameBuilder::Build(const World& world, const CameraView& camera, int width
             std::sqrt(std::max({glm::dot(linear[0], linear[0]), glm::dot(linear[1], linear[1]),
                                 glm::dot(linear[2], linear[2])}));
         glm::vec3 centre(model[3]);
-        if (frustum.Outside(centre, PrimitiveBoundingRadius(r->primitive) * stretch)) {
+        float radius = PrimitiveBoundingRadius(r->primitive) * stretch;
+        if (frustum.Outside(centre, radius)) {
             ++stats_.culled;
             continue;
         }
+        float depth = glm::dot(centre - eye, forward);
+        int detail = 0;
+        if (HasFarDetail(r->primitive) && depth > 0.0f &&
+            radius * pixelsAtUnitDepth < kFarDetailPixels * depth) {
+            detail = 1;
+            ++stats_.farDetail;
+        }
+        int slot = MeshSlot(r->primitive, detail);
         const graphics::Material& m = r->material;
         bool transparent = m.color.a < 0.999f;
-        Instance& inst = buckets_[BucketOf(r->primitive, transparent)].emplace_back();
+        Instance& inst = buckets_[BucketOf(slot, transparent)].emplace_back();
         for (int row = 0; row < 3; ++row)
             for (int col = 0; col < 4; ++col) inst.modelRows[row][col] = model[col][row];
         glm::mat3 normal = glm::transpose(glm::inverse(linear));
@@ -146,24 +161,23 @@ void FrameBuilder::Build(const World& world, const CameraView& camera, int width
         inst.color[1] = m.color.g;
         inst.color[2] = m.color.b;
         inst.color[3] = std::clamp(m.color.a, 0.0f, 1.0f);
-        if (transparent)
-            depths_[static_cast<int>(r->primitive)].push_back(glm::dot(centre - eye, forward));
+        if (transparent) depths_[slot].push_back(depth);
     }
 
     instances_.clear();
     batches_.clear();
     for (int pass = 0; pass < 2; ++pass) {
-        for (int p = 0; p < kPrimitiveCount; ++p) {
-            auto& bucket = buckets_[p * 2 + pass];
+        for (int slot = 0; slot < kMeshSlots; ++slot) {
+            auto& bucket = buckets_[BucketOf(slot, pass == 1)];
             if (bucket.empty()) continue;
-            Batch batch{static_cast<Primitive>(p), pass == 1,
-                        static_cast<std::uint32_t>(instances_.size()),
+            Batch batch{static_cast<Primitive>(slot / kDetailLevels), slot % kDetailLevels,
+                        pass == 1, static_cast<std::uint32_t>(instances_.size()),
                         static_cast<std::uint32_t>(bucket.size())};
             if (pass == 0) {
                 instances_.insert(instances_.end(), bucket.begin(), bucket.end());
             } else {
                 order_.clear();
-                const auto& depth = depths_[p];
+                const auto& depth = depths_[slot];
                 for (std::uint32_t i = 0; i < bucket.size(); ++i) order_.push_back({depth[i], i});
                 std::sort(order_.begin(), order_.end(),
                           [](const Sorted& a, const Sorted& b) { return a.depth > b.depth; });

@@ -46,6 +46,7 @@ static_assert(sizeof(Instance) == 112);
 // A run of instances of one primitive, drawn with one call.
 struct Batch {
     graphics::Primitive primitive = graphics::Primitive::Cube;
+    int detail = 0;  // see kDetailLevels
     bool transparent = false;
     std::uint32_t first = 0;
     std::uint32_t count = 0;
@@ -55,12 +56,13 @@ struct FrameStats {
     int renderers = 0;  // active mesh renderers seen
     int culled = 0;     // outside the view
     int instances = 0;  // drawn
+    int farDetail = 0;  // of which with the far detail
 };
 
 // The CPU half of drawing a world: finds the active mesh renderers, culls them against the
 // view, and groups them by primitive into instance runs, opaque runs first, then transparent
-// runs sorted far to near. Knows no GL, so it runs and is measured headless. After warm-up a
-// build allocates nothing.
+// runs sorted far to near. Round primitives small on the screen take the far detail. Knows no GL,
+// so it runs and is measured headless. After warm-up a build allocates nothing.
 class FrameBuilder {
 public:
     void Build(const World& world, const CameraView& camera, int width, int height);
@@ -79,8 +81,8 @@ private:
     };
 
     std::vector<graphics::MeshRenderer*> renderers_;
-    std::array<std::vector<Instance>, kPrimitiveCount * 2> buckets_;
-    std::vector<float> depths_[kPrimitiveCount];
+    std::array<std::vector<Instance>, kMeshSlots * 2> buckets_;  // by slot, then pass
+    std::vector<float> depths_[kMeshSlots];
     std::vector<Sorted> order_;
     std::vector<Instance> instances_;
     std::vector<Batch> batches_;

@@ -110,8 +110,11 @@ struct Builder {
 
 }  // namespace
 
-MeshData BuildPrimitiveMesh(Primitive primitive) {
+MeshData BuildPrimitiveMesh(Primitive primitive, int detail) {
     Builder b;
+    bool far = detail > 0;
+    int segments = far ? 12 : 24;
+    int rings = far ? 6 : 16;
     switch (primitive) {
         case Primitive::Cube: {
             const Vector3 axes[3] = {Vector3::Right(), Vector3::Up(), Vector3::Forward()};
@@ -123,13 +126,13 @@ MeshData BuildPrimitiveMesh(Primitive primitive) {
             break;
         }
         case Primitive::Sphere:
-            b.RoundBody(0.5f, 0.0f, 24, 16);
+            b.RoundBody(0.5f, 0.0f, segments, rings);
             break;
         case Primitive::Capsule:
-            b.RoundBody(0.5f, 0.5f, 24, 16);
+            b.RoundBody(0.5f, 0.5f, segments, rings);
             break;
         case Primitive::Cylinder:
-            b.Cylinder(0.5f, 1.0f, 24);
+            b.Cylinder(0.5f, 1.0f, segments);
             break;
         case Primitive::Plane:
             b.Face({}, {5, 0, 0}, {0, 0, 5}, Vector3::Up());

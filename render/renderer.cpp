@@ -71,7 +71,7 @@ struct GpuMesh {
 struct Renderer::Impl {
     GLuint program = 0;
     GLint viewProjectionLoc = -1, toLightLoc = -1, lightColorLoc = -1, ambientLoc = -1;
-    GpuMesh meshes[kPrimitiveCount];
+    GpuMesh meshes[kMeshSlots];
     GLuint instanceVbo = 0;
     GLsizeiptr instanceCapacity = 0;
     TextCache text;
@@ -92,9 +92,9 @@ struct Renderer::Impl {
         if (program) glDeleteProgram(program);
     }
 
-    void Upload(int index) {
-        MeshData data = BuildPrimitiveMesh(static_cast<graphics::Primitive>(index));
-        GpuMesh& m = meshes[index];
+    void Upload(graphics::Primitive primitive, int detail) {
+        MeshData data = BuildPrimitiveMesh(primitive, detail);
+        GpuMesh& m = meshes[MeshSlot(primitive, detail)];
         glGenVertexArrays(1, &m.vao);
         glGenBuffers(1, &m.vbo);
         glGenBuffers(1, &m.ibo);
@@ -140,7 +140,11 @@ std::unique_ptr<Renderer> Renderer::Create(std::string& error) {
     s.lightColorLoc = glGetUniformLocation(s.program, "uLightColor");
     s.ambientLoc = glGetUniformLocation(s.program, "uAmbient");
     glGenBuffers(1, &s.instanceVbo);
-    for (int i = 0; i < kPrimitiveCount; ++i) s.Upload(i);
+    for (int p = 0; p < kPrimitiveCount; ++p) {
+        auto primitive = static_cast<graphics::Primitive>(p);
+        for (int d = 0; d < (HasFarDetail(primitive) ? kDetailLevels : 1); ++d)
+            s.Upload(primitive, d);
+    }
     s.painter = std::make_unique<Painter>(s.text, error);
     if (!s.painter->Ok()) return nullptr;
     // Without a font the game still runs; text is skipped (Text().IsOpen() tells).
@@ -204,7 +208,7 @@ void Renderer::DrawBuilt(const FrameBuilder& frame) {
         glFrontFace(GL_CW);  // y up, z forward: outward triangles turn clockwise on screen
         glCullFace(GL_BACK);
         for (const Batch& b : frame.Batches()) {
-            const GpuMesh& mesh = s.meshes[static_cast<int>(b.primitive)];
+            const GpuMesh& mesh = s.meshes[MeshSlot(b.primitive, b.detail)];
             bool flat = b.primitive == graphics::Primitive::Plane ||
                         b.primitive == graphics::Primitive::Quad;
             if (flat)

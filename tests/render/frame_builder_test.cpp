@@ -98,6 +98,9 @@ TEST(FrameBuilder, GroupsByPrimitiveAndDrawsTransparencyLastFarToNear) {
     AddMesh(world, "Ball", Primitive::Sphere, {2, 0, 10});
     AddMesh(world, "Box2", Primitive::Cube, {-1, 0, 10});
     AddMesh(world, "Middle", Primitive::Sphere, {0, 0, 8}, Color(0, 0, 1, 0.5f));
+    // Big enough on the screen to keep the near detail, so they stay in one run.
+    for (const char* name : {"Near", "Far", "Middle"})
+        world.Find(name)->GetComponent<MeshRenderer>()->size = {4, 4, 4};
 
     FrameBuilder frame;
     frame.Build(world, LookingForwardFromOrigin(), kW, kH);
@@ -116,6 +119,21 @@ TEST(FrameBuilder, GroupsByPrimitiveAndDrawsTransparencyLastFarToNear) {
     EXPECT_FLOAT_EQ(Translation(inst[b[2].first + 1]).z, 8.0f);
     EXPECT_FLOAT_EQ(Translation(inst[b[2].first + 2]).z, 4.0f);
     EXPECT_FLOAT_EQ(inst[b[2].first].color[1], 1.0f);
+}
+
+TEST(FrameBuilder, SmallRoundPrimitivesTakeTheFarDetail) {
+    World world;
+    for (int i = 0; i < 10; ++i) AddMesh(world, "Near", Primitive::Sphere, {0, 0, 3});
+    for (int i = 0; i < 10; ++i) AddMesh(world, "Far", Primitive::Sphere, {0, 0, 60});
+    AddMesh(world, "FarBox", Primitive::Cube, {0, 0, 60});
+    FrameBuilder frame;
+    frame.Build(world, LookingForwardFromOrigin(), kW, kH);
+    EXPECT_EQ(frame.Stats().farDetail, 10);
+    ASSERT_EQ(frame.Batches().size(), 3u) << "cubes, near spheres, far spheres";
+    const Batch& far = frame.Batches()[2];
+    EXPECT_EQ(far.detail, 1);
+    EXPECT_EQ(far.count, 10u);
+    EXPECT_FLOAT_EQ(Translation(frame.Instances()[far.first]).z, 60.0f);
 }
 
 TEST(FrameBuilder, MaterialTravelsWithTheInstance) {

@@ -16,9 +16,17 @@ struct Extent {
 
 class PrimitiveMeshes : public ::testing::TestWithParam<Extent> {};
 
+void Check(const Extent& e, const MeshData& mesh);
+
 TEST_P(PrimitiveMeshes, HaveTheirUnitSizeAndWindOutward) {
     const Extent e = GetParam();
-    MeshData mesh = BuildPrimitiveMesh(e.primitive);
+    for (int detail = 0; detail < (HasFarDetail(e.primitive) ? kDetailLevels : 1); ++detail) {
+        SCOPED_TRACE(detail);
+        Check(e, BuildPrimitiveMesh(e.primitive, detail));
+    }
+}
+
+void Check(const Extent& e, const MeshData& mesh) {
     ASSERT_FALSE(mesh.indices.empty());
     ASSERT_EQ(mesh.indices.size() % 3, 0u);
     Vector3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
@@ -52,6 +60,13 @@ TEST_P(PrimitiveMeshes, HaveTheirUnitSizeAndWindOutward) {
         if (closed) {
             ASSERT_GT(Dot(face, (P(0) + P(1) + P(2)) / 3.0f), 0.0f) << "triangle " << i / 3;
         }
+    }
+}
+
+TEST(PrimitiveMeshDetail, FarDetailHasAtMostHalfTheTriangles) {
+    for (Primitive p : {Primitive::Sphere, Primitive::Capsule, Primitive::Cylinder}) {
+        EXPECT_LE(BuildPrimitiveMesh(p, 1).indices.size() * 2,
+                  BuildPrimitiveMesh(p, 0).indices.size());
     }
 }
 
