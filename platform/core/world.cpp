@@ -99,6 +99,12 @@ SceneObject& World::BuildObject(std::string name, const TemplateBuilder& build,
 
 SceneObject* World::Instantiate(std::string_view templateName, Vector3 position,
                                 Quaternion rotation, SceneObject* parent) {
+    return Instantiate(templateName, position, rotation, parent, nullptr);
+}
+
+SceneObject* World::Instantiate(std::string_view templateName, Vector3 position,
+                                Quaternion rotation, SceneObject* parent,
+                                const TemplateBuilder& prepare) {
     auto it = templates_.find(templateName);
     if (it == templates_.end()) {
         log_.Error("Instantiate: no template named '" + std::string(templateName) + "'");
@@ -108,6 +114,7 @@ SceneObject* World::Instantiate(std::string_view templateName, Vector3 position,
     SceneObject& o = NewObject(std::string(templateName), parent);
     it->second(o);
     o.SetPositionAndRotation(position, rotation);
+    if (prepare) prepare(o);
     return &o;
 }
 

@@ -40,6 +40,9 @@ public:
     // A copy of a registered template, or null (with a log line) for an unknown name.
     SceneObject* Instantiate(std::string_view templateName, Vector3 position = {},
                              Quaternion rotation = {}, SceneObject* parent = nullptr);
+    // As Instantiate; `prepare` runs on the copy after its builder, before its components wake.
+    SceneObject* Instantiate(std::string_view templateName, Vector3 position, Quaternion rotation,
+                             SceneObject* parent, const TemplateBuilder& prepare);
     // Takes effect at the end of the frame (or after `delaySeconds` of game time).
     void Destroy(SceneObject& object, float delaySeconds = 0.0f);
     void Destroy(SceneObject* object, float delaySeconds = 0.0f) {
@@ -77,6 +80,9 @@ public:
     // Loads now (outside a frame: tests, the first scene of a run).
     bool LoadSceneNow(std::string_view name);
     const std::string& SceneName() const { return sceneName_; }
+    // True between LoadScene and the end of the frame that loads it.
+    bool ScenePending() const { return scenePending_; }
+    const std::string& PendingSceneName() const { return pendingScene_; }
 
     // --- frames ---
     // Runs one frame of `realDeltaSeconds` of real time.

@@ -120,3 +120,64 @@ TEST(FollowXZTest, WithoutTargetStaysUntilOneIsAssigned) {
 
 }  // namespace
 }  // namespace arena::game
+
+#include "game/ui/camera_shake.h"
+#include "game/ui/hadap_player.h"
+#include "platform/anim/animation_system.h"
+#include "platform/anim/animator_controller.h"
+#include "platform/camera/camera.h"
+#include "platform/math/mathf.h"
+
+namespace arena::game {
+namespace {
+
+TEST(HadapPlayerTest, FacesTheCameraAndEndsWithLocalRollZeroUnderARotatedParent) {
+    World world;
+    SceneObject& cam = world.CreateObject("Main Camera");
+    cam.SetTag("MainCamera");
+    cam.AddComponent<Camera>();
+    cam.SetPosition({0, 5, -10});
+    SceneObject& parent = world.CreateObject("Enemy");
+    parent.SetRotation(Quaternion::Euler(0, 0, 30));  // rolled
+    SceneObject& bar = world.CreateObject("Bar", &parent);
+    bar.SetLocalPosition({0, 2, 0});
+    bar.AddComponent<HadapPlayer>();
+    world.Step(1.0f / 60.0f);
+    EXPECT_NEAR(mathf::DeltaAngle(bar.LocalEulerAngles().z, 0.0f), 0.0f, 1e-3f);
+    // Yaw and pitch still point the forward axis at the camera.
+    Vector3 toCam = (cam.Position() - bar.Position()).Normalized();
+    Vector3 f = bar.Forward();
+    EXPECT_GT(Dot(Vector3{f.x, 0, f.z}.Normalized(), Vector3{toCam.x, 0, toCam.z}.Normalized()), 0.8f);
+}
+
+TEST(HadapPlayerTest, NoMainCameraOnTheFirstFrameNeverTurns) {
+    World world;
+    SceneObject& o = world.CreateObject("Label");
+    o.AddComponent<HadapPlayer>();
+    world.Step(1.0f / 60.0f);
+    SceneObject& cam = world.CreateObject("Late Camera");
+    cam.SetTag("MainCamera");
+    cam.AddComponent<Camera>();
+    cam.SetPosition({10, 0, 0});
+    world.RunFrames(3, 1.0f / 60.0f);
+    EXPECT_EQ(o.Rotation(), Quaternion::Identity());
+}
+
+TEST(CameraShakeTest, FiresTheRigTriggerEachCall) {
+    World world;
+    world.AddSystem<AnimationSystem>();
+    auto controller = std::make_shared<AnimatorController>();
+    controller->AddTrigger("CameraShakeTrigger");
+    controller->AddState("Idle", 1.0f, true);
+    SceneObject& rig = world.CreateObject("Rig");
+    auto& anim = rig.AddComponent<Animator>(controller);
+    auto& shake = rig.AddComponent<CameraShake>();
+    shake.CamerShakeAnimator = &anim;
+    shake.ShakeCamera();
+    EXPECT_TRUE(anim.GetTrigger("CameraShakeTrigger"));
+    CameraShake loose;  // no rig: nothing happens
+    loose.ShakeCamera();
+}
+
+}  // namespace
+}  // namespace arena::game

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace arena::net {
+
+// Where the room service is and the application key it asks for. Kept outside the code: read
+// from a settings file and the environment (the environment wins), so every player's build
+// can point at any service.
+struct NetworkSettings {
+    std::string host = "127.0.0.1";
+    std::uint16_t port = 7350;
+    std::string appKey;
+
+    // `path` empty: $ARENA_NETWORK_CONFIG, else $XDG_CONFIG_HOME/arena/network.conf, else
+    // ~/.config/arena/network.conf. A missing file is not an error. Lines are key=value with
+    // keys host, port, app_key; '#' starts a comment. Environment: ARENA_ROOM_HOST,
+    // ARENA_ROOM_PORT, ARENA_APP_KEY. `error` gets a message for a bad line or value.
+    static NetworkSettings Load(const std::string& path = {}, std::string* error = nullptr);
+};
+
+}  // namespace arena::net

@@ -1,0 +1,418 @@
+#include "platform/net/engine/network_system.h"
+
+#include "platform/core/world.h"
+#include "platform/net/transport/enet_client_transport.h"
+
+namespace arena::net {
+
+// --- NetworkIdentity ------------------------------------------------------------------------
+
+NetworkSystem* NetworkIdentity::System() const { return GetWorld().GetSystem<NetworkSystem>(); }
+
+bool NetworkIdentity::IsMine() const {
+    NetworkSystem* sys = System();
+    if (!sys || id_ == 0 || sys->OfflineMode() || !sys->Client()) return true;
+    return sys->Client()->IsMine(id_);
+}
+
+std::string NetworkIdentity::OwnerNickName() const {
+    NetworkSystem* sys = System();
+    return sys ? sys->NicknameOf(owner_) : std::string();
+}
+
+void NetworkIdentity::OnRaw(std::string name, Sender who, RawHandler handler) {
+    for (Handler& h : handlers_)
+        if (h.name == name) {
+            h.who = who;
+            h.fn = std::move(handler);
+            return;
+        }
+    handlers_.push_back({std::move(name), who, std::move(handler)});
+}
+
+bool NetworkIdentity::RpcArgs(std::string_view name, const RoomArgs& args,
+                              const RpcOptions& options) {
+    NetworkSystem* sys = System();
+    if (!sys || id_ == 0 || sys->OfflineMode() || !sys->Client() || !sys->Client()->InRoom()) {
+        // Nobody else to tell: the message runs here at once.
+        Receive(name, args, sys ? sys->LocalActor() : 0);
+        return true;
+    }
+    return sys->SendRoomMessage(*this, name, args, options);
+}
+
+bool NetworkIdentity::SendState(std::span<const std::uint8_t> payload) {
+    NetworkSystem* sys = System();
+    if (!sys || id_ == 0 || sys->OfflineMode()) return false;
+    return sys->SendState(*this, payload);
+}
+
+bool NetworkIdentity::Allowed(Sender who, ActorNumber sender) const {
+    NetworkSystem* sys = System();
+    if (!sys || id_ == 0 || sys->OfflineMode() || !sys->Client()) return true;
+    switch (who) {
+        case Sender::Owner: return sender == sys->HolderOf(id_);
+        case Sender::Master: return sender == sys->MasterActor();
+        case Sender::Anyone: return true;
+    }
+    return false;
+}
+
+void NetworkIdentity::Receive(std::string_view name, const RoomArgs& args, ActorNumber sender) {
+    for (Handler& h : handlers_) {
+        if (h.name != name) continue;
+        if (!Allowed(h.who, sender)) {
+            ++dropped_;
+            GetWorld().GetLog().Warning("net: dropped '" + h.name + "' for '" + Object().Name() +
+                                        "' from actor " + std::to_string(sender) +
+                                        ": sender not allowed");
+            return;
+        }
+        if (!h.fn(args, sender)) {
+            ++dropped_;
+            GetWorld().GetLog().Warning("net: dropped '" + h.name + "' for '" + Object().Name() +
+                                        "': arguments do not match");
+        }
+        return;
+    }
+    ++dropped_;  // no handler on this copy
+}
+
+void NetworkIdentity::ReceiveState(ActorNumber sender, std::span<const std::uint8_t> payload) {
+    NetworkSystem* sys = System();
+    if (sys && sys->Client() && sender != sys->HolderOf(id_)) {
+        ++dropped_;
+        return;
+    }
+    if (stateHandler_) stateHandler_(payload);
+}
+
+// --- NetworkSystem --------------------------------------------------------------------------
+
+NetworkSystem::NetworkSystem(World& world) : world_(world) {
+    factory_ = [] { return std::make_unique<EnetClientTransport>(); };
+}
+
+NetworkSystem::~NetworkSystem() {
+    if (client_) {
+        client_->SetListener(nullptr);
+        client_->Disconnect();
+    }
+}
+
+void NetworkSystem::SetOfflineMode(bool offline) {
+    if (offline && client_) Disconnect();
+    offline_ = offline;
+    offlinePlayers_ = {{1, nickname_}};
+}
+
+bool NetworkSystem::ConnectUsingSettings() {
+    if (offline_) return false;
+    if (!haveSettings_) {
+        std::string error;
+        settings_ = NetworkSettings::Load({}, &error);
+        if (!error.empty()) world_.GetLog().Warning("net: settings: " + error);
+    }
+    if (settings_.appKey.empty()) {
+        world_.GetLog().Error("net: no application key is set (app_key, ARENA_APP_KEY)");
+        return false;
+    }
+    if (client_) client_->SetListener(nullptr);
+    client_ = std::make_unique<RoomClient>(factory_());
+    client_->SetListener(this);
+    ConnectSettings cs;
+    cs.host = settings_.host;
+    cs.port = settings_.port;
+    cs.appKey = settings_.appKey;
+    cs.nickname = nickname_;
+    return client_->Connect(cs);
+}
+
+void NetworkSystem::Disconnect() {
+    if (!client_) return;
+    client_->Disconnect();
+    // Disconnect reports nothing for a call of our own: tidy up here.
+    DropRoomObjects();
+}
+
+bool NetworkSystem::IsConnected() const {
+    if (offline_) return true;
+    if (!client_) return false;
+    auto s = client_->state();
+    return s != SessionState::kDisconnected && s != SessionState::kConnecting;
+}
+
+bool NetworkSystem::InRoom() const { return offline_ || (client_ && client_->InRoom()); }
+
+int NetworkSystem::CountOfRooms() const {
+    if (offline_ || !client_) return 0;
+    return client_->LastRoomCount();
+}
+
+bool NetworkSystem::JoinRandomRoom() {
+    if (offline_) {
+        Notify([](NetworkCallbacks& c) { c.OnJoinedRoom(); });
+        return true;
+    }
+    lastRequestWasCreate_ = false;
+    return client_ && client_->JoinRandomRoom();
+}
+
+bool NetworkSystem::CreateRoom(std::string_view name, int maxPlayers, bool open) {
+    if (offline_) {
+        Notify([](NetworkCallbacks& c) { c.OnJoinedRoom(); });
+        return true;
+    }
+    lastRequestWasCreate_ = true;
+    return client_ && client_->CreateRoom(name, maxPlayers, open);
+}
+
+bool NetworkSystem::LeaveRoom() {
+    if (offline_ || !client_) return false;
+    return client_->LeaveRoom();
+}
+
+void NetworkSystem::SetNickName(std::string nickname) {
+    nickname_ = std::move(nickname);
+    if (offline_) offlinePlayers_ = {{1, nickname_}};
+    if (client_ && client_->state() != SessionState::kDisconnected) client_->SetNickname(nickname_);
+}
+
+bool NetworkSystem::IsMasterClient() const {
+    return offline_ || (client_ && client_->IsMasterClient());
+}
+
+ActorNumber NetworkSystem::LocalActor() const {
+    if (offline_) return 1;
+    return client_ && client_->InRoom() ? client_->MyActor() : 0;
+}
+
+ActorNumber NetworkSystem::MasterActor() const {
+    if (offline_) return 1;
+    return client_ && client_->InRoom() ? client_->MasterActor() : 0;
+}
+
+const std::vector<PlayerInfo>& NetworkSystem::Players() const {
+    if (offline_ || !client_) return offlinePlayers_;
+    return client_->Players();
+}
+
+std::string NetworkSystem::NicknameOf(ActorNumber actor) const {
+    for (const PlayerInfo& p : Players())
+        if (p.actor == actor) return p.nickname;
+    return {};
+}
+
+ActorNumber NetworkSystem::HolderOf(ObjectId id) const {
+    if (offline_ || !client_) return LocalActor();
+    return client_->HolderOf(id).value_or(0);
+}
+
+NetworkIdentity* NetworkSystem::Find(ObjectId id) const {
+    auto it = objects_.find(id);
+    return it == objects_.end() ? nullptr : it->second.Get();
+}
+
+SceneObject* NetworkSystem::Instantiate(std::string_view templateName, Vector3 position,
+                                        Quaternion rotation, RoomArgs data) {
+    WorldScope scope(world_);
+    if (offline_ || !client_ || !client_->InRoom()) {
+        if (!offline_ && client_) {
+            world_.GetLog().Error("net: cannot create '" + std::string(templateName) +
+                                  "' outside a room");
+            return nullptr;
+        }
+        ObjectId id = offline_ ? nextOfflineId_++ : 0;
+        ActorNumber owner = LocalActor();
+        NetworkIdentity* made = nullptr;
+        SceneObject* o = world_.Instantiate(templateName, position, rotation, nullptr,
+                                            [&](SceneObject& root) {
+                                                made = root.GetComponent<NetworkIdentity>();
+                                                if (!made) made = &root.AddComponent<NetworkIdentity>();
+                                                made->id_ = id;
+                                                made->owner_ = owner;
+                                                made->data_ = std::move(data);
+                                            });
+        if (o && made && id != 0) objects_[id] = Ref<NetworkIdentity>(made);
+        return o;
+    }
+    ObjectId id = client_->Instantiate(templateName, position, rotation, std::move(data));
+    if (id == 0) {
+        world_.GetLog().Error("net: the room refused to create '" + std::string(templateName) + "'");
+        return nullptr;
+    }
+    NetworkIdentity* ident = Find(id);  // made by our own creation report, unless deferred
+    return ident ? &ident->Object() : nullptr;
+}
+
+bool NetworkSystem::Destroy(SceneObject& object) {
+    WorldScope scope(world_);
+    NetworkIdentity* ident = object.GetComponent<NetworkIdentity>();
+    if (!ident || ident->id_ == 0 || offline_ || !client_ || !client_->InRoom()) {
+        if (ident && ident->id_ != 0) objects_.erase(ident->id_);
+        world_.Destroy(object);
+        return true;
+    }
+    if (!client_->Destroy(ident->id_)) {
+        world_.GetLog().Warning("net: '" + object.Name() + "' is not this player's to destroy");
+        return false;
+    }
+    return true;
+}
+
+void NetworkSystem::LoadLevel(std::string_view scene) {
+    WorldScope scope(world_);
+    if (!offline_ && client_ && client_->InRoom() && client_->IsMasterClient()) {
+        if (client_->LoadScene(scene)) return;  // our own report loads it here too
+        world_.GetLog().Error("net: the room refused the scene '" + std::string(scene) + "'");
+    }
+    world_.LoadScene(scene);
+}
+
+bool NetworkSystem::SendRoomMessage(NetworkIdentity& ident, std::string_view name,
+                                    const RoomArgs& args, const RpcOptions& options) {
+    if (!client_) return false;
+    MessageOptions mo;
+    mo.buffered = options.buffered;
+    mo.replaces = options.replaces;
+    mo.keyArgCount = options.keyArgCount;
+    for (const auto& h : ident.handlers_)
+        if (h.name == name) mo.ownerOnly = h.who == Sender::Owner;
+    if (!client_->SendRoomMessage(ident.id_, name, args, mo)) {
+        world_.GetLog().Warning("net: could not send '" + std::string(name) + "'");
+        return false;
+    }
+    return true;
+}
+
+bool NetworkSystem::SendState(NetworkIdentity& ident, std::span<const std::uint8_t> payload) {
+    return client_ && client_->InRoom() && client_->SendState(ident.id_, payload);
+}
+
+void NetworkSystem::OnNetwork(World&) {
+    if (client_) client_->Poll();
+}
+
+void NetworkSystem::OnLateFrame(World&, float) {
+    if (client_) client_->Flush();
+}
+
+void NetworkSystem::OnSceneLoaded(World&) {
+    std::erase_if(objects_, [](const auto& kv) { return !kv.second; });
+    if (deferred_.empty()) return;
+    std::vector<RoomEvent> held;
+    held.swap(deferred_);
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        if (world_.ScenePending()) {  // a held event asked for another scene: wait again
+            deferred_.insert(deferred_.end(), std::make_move_iterator(held.begin() + static_cast<long>(i)),
+                             std::make_move_iterator(held.end()));
+            return;
+        }
+        Handle(held[i]);
+    }
+}
+
+void NetworkSystem::OnRoomEvent(const RoomEvent& event) {
+    WorldScope scope(world_);
+    bool roomState = std::holds_alternative<ObjectCreated>(event) ||
+                     std::holds_alternative<ObjectDestroyed>(event) ||
+                     std::holds_alternative<RoomMessage>(event) ||
+                     std::holds_alternative<SceneLoad>(event);
+    // While a scene load is pending, what belongs to the room waits for the new scene, in
+    // order; state updates are stale by then and are dropped.
+    if (world_.ScenePending() || !deferred_.empty()) {
+        if (std::holds_alternative<StateUpdate>(event)) return;
+        if (roomState) {
+            deferred_.push_back(event);
+            return;
+        }
+    }
+    Handle(event);
+}
+
+template <class F>
+void NetworkSystem::Notify(F&& f) {
+    std::vector<NetworkCallbacks*> targets;
+    world_.FindObjectsOfType(targets);
+    for (NetworkCallbacks* t : targets) {
+        auto* c = dynamic_cast<Component*>(t);
+        if (c && c->IsActiveAndEnabled()) f(*t);
+    }
+}
+
+void NetworkSystem::CreateFromReport(const ObjectCreated& created) {
+    NetworkIdentity* made = nullptr;
+    SceneObject* o = world_.Instantiate(created.templateName, created.position, created.rotation,
+                                        nullptr, [&](SceneObject& root) {
+                                            made = root.GetComponent<NetworkIdentity>();
+                                            if (!made) made = &root.AddComponent<NetworkIdentity>();
+                                            made->id_ = created.objectId;
+                                            made->owner_ = created.owner;
+                                            made->data_ = created.args;
+                                        });
+    if (o && made) objects_[created.objectId] = Ref<NetworkIdentity>(made);
+}
+
+void NetworkSystem::DropRoomObjects() {
+    for (auto& [id, ref] : objects_)
+        if (NetworkIdentity* ident = ref.Get()) world_.Destroy(ident->Object());
+    objects_.clear();
+    deferred_.clear();
+}
+
+void NetworkSystem::Handle(const RoomEvent& event) {
+    std::visit(
+        [&](const auto& e) {
+            using T = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<T, ConnectedToMaster>) {
+                // The lobby decides between joining and creating by the room count, so the
+                // report waits for it.
+                awaitingRoomCount_ = client_ && client_->GetRoomCount();
+                if (!awaitingRoomCount_) Notify([](NetworkCallbacks& c) { c.OnConnectedToMaster(); });
+            } else if constexpr (std::is_same_v<T, RoomCountReport>) {
+                if (awaitingRoomCount_) {
+                    awaitingRoomCount_ = false;
+                    Notify([](NetworkCallbacks& c) { c.OnConnectedToMaster(); });
+                }
+            } else if constexpr (std::is_same_v<T, Joined>) {
+                if (automaticallySyncScene && !e.scene.empty() && e.scene != world_.SceneName())
+                    world_.LoadScene(e.scene);
+                Notify([](NetworkCallbacks& c) { c.OnJoinedRoom(); });
+            } else if constexpr (std::is_same_v<T, JoinFailed>) {
+                int code = static_cast<int>(e.code);
+                if (lastRequestWasCreate_)
+                    Notify([&](NetworkCallbacks& c) { c.OnCreateRoomFailed(code, e.message); });
+                else
+                    Notify([&](NetworkCallbacks& c) { c.OnJoinRoomFailed(code, e.message); });
+            } else if constexpr (std::is_same_v<T, PlayerEntered>) {
+                Notify([&](NetworkCallbacks& c) { c.OnPlayerEnteredRoom(e.player); });
+            } else if constexpr (std::is_same_v<T, PlayerLeft>) {
+                PlayerInfo p{e.actor, {}};
+                Notify([&](NetworkCallbacks& c) { c.OnPlayerLeftRoom(p); });
+            } else if constexpr (std::is_same_v<T, MasterChanged>) {
+                Notify([&](NetworkCallbacks& c) { c.OnMasterClientSwitched(e.actor); });
+            } else if constexpr (std::is_same_v<T, ObjectCreated>) {
+                CreateFromReport(e);
+            } else if constexpr (std::is_same_v<T, ObjectDestroyed>) {
+                if (NetworkIdentity* ident = Find(e.objectId)) world_.Destroy(ident->Object());
+                objects_.erase(e.objectId);
+            } else if constexpr (std::is_same_v<T, RoomMessage>) {
+                if (NetworkIdentity* ident = Find(e.objectId)) ident->Receive(e.name, e.args, e.sender);
+            } else if constexpr (std::is_same_v<T, StateUpdate>) {
+                if (NetworkIdentity* ident = Find(e.objectId)) ident->ReceiveState(e.sender, e.payload);
+            } else if constexpr (std::is_same_v<T, SceneLoad>) {
+                world_.LoadScene(e.name);
+            } else if constexpr (std::is_same_v<T, LeftRoom>) {
+                DropRoomObjects();
+            } else if constexpr (std::is_same_v<T, Refused>) {
+                world_.GetLog().Warning("net: the room refused a request: " + e.message);
+            } else if constexpr (std::is_same_v<T, Disconnected>) {
+                DropRoomObjects();
+                std::string reason = e.reason;
+                Notify([&](NetworkCallbacks& c) { c.OnDisconnected(reason); });
+            }
+        },
+        event);
+}
+
+}  // namespace arena::net

@@ -1,0 +1,123 @@
+#include "platform/net/engine/network_transform.h"
+
+#include <bit>
+#include <cstring>
+
+#include "platform/core/world.h"
+#include "platform/net/engine/network_identity.h"
+#include "platform/net/engine/network_system.h"
+#include "platform/physics/collider.h"
+
+namespace arena::net {
+namespace {
+
+constexpr std::size_t kPoseBytes = 4 * 8;  // time, position, rotation
+
+void PutFloat(std::vector<std::uint8_t>& out, float f) {
+    std::uint32_t u = std::bit_cast<std::uint32_t>(f);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
+}
+
+float GetFloat(const std::uint8_t* p) {
+    std::uint32_t u = 0;
+    for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(p[i]) << (8 * i);
+    return std::bit_cast<float>(u);
+}
+
+bool Finite(float f) { return f == f && f - f == 0.0f; }
+
+}  // namespace
+
+bool NetworkTransform::Remote() const {
+    if (!identity_ || !identity_->IsNetworked()) return false;
+    auto* sys = GetWorld().GetSystem<NetworkSystem>();
+    return sys && !sys->OfflineMode() && sys->Client() && sys->Client()->InRoom() &&
+           !identity_->IsMine();
+}
+
+void NetworkTransform::OnCreate() {
+    identity_ = Object().GetComponent<NetworkIdentity>();
+    if (!identity_) {
+        GetWorld().GetLog().Error("NetworkTransform on '" + Object().Name() +
+                                  "' needs a NetworkIdentity on the same object");
+        return;
+    }
+    identity_->OnState([this](std::span<const std::uint8_t> p) { Receive(p); });
+    scratch_.reserve(96);
+}
+
+void NetworkTransform::OnFirstFrame() {
+    // Another player's copy is placed by its owner, not pushed around by our physics.
+    if (Remote())
+        if (auto* rb = Object().GetComponent<Rigidbody>()) rb->SetKinematic(true);
+}
+
+void NetworkTransform::Receive(std::span<const std::uint8_t> p) {
+    if (p.size() < kPoseBytes) return;
+    Snapshot s;
+    s.senderTime = GetFloat(p.data());
+    s.position = {GetFloat(p.data() + 4), GetFloat(p.data() + 8), GetFloat(p.data() + 12)};
+    s.rotation = {GetFloat(p.data() + 16), GetFloat(p.data() + 20), GetFloat(p.data() + 24),
+                  GetFloat(p.data() + 28)};
+    if (!Finite(static_cast<float>(s.senderTime)) || !Finite(s.position.x) || !Finite(s.position.y) ||
+        !Finite(s.position.z) || !Finite(s.rotation.w))
+        return;  // a sender's garbage never reaches the transform
+    s.rotation = s.rotation.Normalized();
+    if (count_ > 0 && s.senderTime <= ring_[static_cast<std::size_t>(head_)].senderTime) return;
+    head_ = (head_ + 1) % static_cast<int>(ring_.size());
+    ring_[static_cast<std::size_t>(head_)] = s;
+    if (count_ < static_cast<int>(ring_.size())) ++count_;
+    double local = GetWorld().GetTime().realtime;
+    double off = local - s.senderTime;
+    // The smallest offset is the least delayed packet; forget it if the clocks jumped.
+    if (count_ == 1 || off < offset_ || off - offset_ > 1.0) offset_ = off;
+    if (readExtra && p.size() > kPoseBytes) readExtra(p.subspan(kPoseBytes));
+}
+
+void NetworkTransform::OnFrame() {
+    if (!identity_ || !identity_->IsNetworked()) return;
+    auto* sys = GetWorld().GetSystem<NetworkSystem>();
+    if (!sys || sys->OfflineMode() || !sys->Client() || !sys->Client()->InRoom()) return;
+    const double now = GetWorld().GetTime().realtime;
+    if (identity_->IsMine()) {
+        sinceSend_ += GetWorld().GetTime().unscaledDeltaTime;
+        if (sendRate <= 0.0f || sinceSend_ + 1e-9 < 1.0 / sendRate) return;
+        sinceSend_ = 0.0;
+        scratch_.clear();
+        Vector3 pos = Object().Position();
+        Quaternion rot = Object().Rotation();
+        PutFloat(scratch_, static_cast<float>(now));
+        PutFloat(scratch_, pos.x);
+        PutFloat(scratch_, pos.y);
+        PutFloat(scratch_, pos.z);
+        PutFloat(scratch_, rot.x);
+        PutFloat(scratch_, rot.y);
+        PutFloat(scratch_, rot.z);
+        PutFloat(scratch_, rot.w);
+        if (writeExtra) writeExtra(scratch_);
+        if (identity_->SendState(scratch_)) ++sent_;
+        return;
+    }
+    if (count_ == 0) return;
+    const double t = now - interpolationDelay - offset_;
+    const auto size = static_cast<int>(ring_.size());
+    const Snapshot* newer = &ring_[static_cast<std::size_t>(head_)];
+    if (t >= newer->senderTime || count_ == 1) {
+        Object().SetPositionAndRotation(newer->position, newer->rotation);
+        return;
+    }
+    for (int i = 1; i < count_; ++i) {
+        const Snapshot* older = &ring_[static_cast<std::size_t>((head_ - i + size) % size)];
+        if (older->senderTime <= t) {
+            double span = newer->senderTime - older->senderTime;
+            float k = span > 0 ? static_cast<float>((t - older->senderTime) / span) : 1.0f;
+            Object().SetPositionAndRotation(LerpUnclamped(older->position, newer->position, k),
+                                            Lerp(older->rotation, newer->rotation, k));
+            return;
+        }
+        newer = older;
+    }
+    Object().SetPositionAndRotation(newer->position, newer->rotation);  // older than we keep
+}
+
+}  // namespace arena::net

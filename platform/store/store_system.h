@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <utility>
+
+#include "platform/core/system.h"
+#include "platform/store/key_value_store.h"
+
+namespace arena::store {
+
+// The world's persistent key-value store, reached by game code through the world.
+class StoreSystem final : public System {
+public:
+    explicit StoreSystem(KeyValueStore store) : store_(std::move(store)) {}
+    KeyValueStore& Store() { return store_; }
+
+private:
+    KeyValueStore store_;
+};
+
+}  // namespace arena::store

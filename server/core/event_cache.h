@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/net/wire/messages.h"
+
+namespace arena::server {
+
+// What a late joiner must be told: every living networked object with its creation, and the
+// buffered room messages in send order. Entries hold their encoded service message, so a
+// replay is a copy. Bounded in count and bytes by the caller's limits.
+class EventCache {
+public:
+    struct Object {
+        net::ObjectId id = 0;
+        net::ActorNumber owner = 0;
+        std::vector<uint8_t> encoded;  // ObjectCreated
+    };
+    struct Message {
+        net::ObjectId object = 0;
+        net::ActorNumber sender = 0;
+        std::string replaceKey;        // empty when the message replaces nothing
+        std::vector<uint8_t> encoded;  // RoomMessage
+    };
+
+    const Object* FindObject(net::ObjectId id) const;
+    void AddObject(Object object);
+    // Drops the object and every buffered message about it. False if it was not there.
+    bool RemoveObject(net::ObjectId id);
+    std::vector<net::ObjectId> ObjectsOwnedBy(net::ActorNumber owner) const;
+
+    // Appends in send order. A message with a replace key first drops the earlier message of
+    // the same key, so only the latest restatement is replayed.
+    void AddMessage(Message message);
+    void RemoveMessagesFrom(net::ActorNumber sender);
+    // Drops the messages about objects with ids in [first, end).
+    void RemoveMessagesAbout(net::ObjectId first, net::ObjectId end);
+    size_t bytes() const { return bytes_; }
+    size_t objectCount() const { return objectIndex_.size(); }
+    size_t messageCount() const { return messages_.size(); }
+
+    template <class F>
+    void ForEachObject(F&& f) const {
+        for (const Object& o : objects_) f(o);
+    }
+    template <class F>
+    void ForEachMessage(F&& f) const {
+        for (const auto& [seq, m] : messages_) f(m);
+    }
+
+    static std::string ReplaceKey(net::ObjectId object, std::string_view name,
+                                  const net::RoomArgs& args, size_t keyArgCount);
+
+private:
+    void EraseMessage(std::map<uint64_t, Message>::iterator it);
+    void RebuildObjectIndex();
+
+    std::list<Object> objects_;  // creation order
+    std::unordered_map<net::ObjectId, std::list<Object>::iterator> objectIndex_;
+    uint64_t nextSeq_ = 1;
+    std::map<uint64_t, Message> messages_;  // send order
+    std::unordered_map<net::ObjectId, std::vector<uint64_t>> messagesByObject_;
+    std::unordered_map<std::string, uint64_t> messagesByKey_;
+    size_t bytes_ = 0;
+};
+
+}  // namespace arena::server

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/net/wire/messages.h"
+
+namespace arena::server {
+
+// A seat held in a room for a client that has not arrived yet. When the room lives on
+// another shard, the ticket is what the client presents there.
+struct Seat {
+    bool ok = false;
+    net::JoinFailCode code = net::JoinFailCode::kNoRoomAvailable;
+    std::string message;
+    int shard = 0;
+    uint64_t ticket = 0;
+};
+
+struct RoomTerms {
+    std::string name;
+    uint8_t maxPlayers = 0;
+    bool open = true;
+};
+
+struct DirectorySettings {
+    std::vector<uint16_t> shardPorts = {0};  // one entry per shard; the public port of each
+    size_t maxRooms = 10000;
+    int64_t reservationMicros = 10'000'000;
+    uint64_t seed = 1;  // tickets and random joins; the service seeds it from the system
+};
+
+// Every room of the process, whichever shard (worker) holds it: names, capacity, players and
+// held seats. Matchmaking and the room count read it; each shard reports arrivals and
+// departures. Thread-safe; calls are rare next to room traffic, so one mutex is enough.
+class RoomDirectory {
+public:
+    explicit RoomDirectory(DirectorySettings settings);
+
+    size_t RoomCount() const;
+    // A seat in a random open room with a free seat.
+    Seat ReserveRandom(int64_t nowMicros);
+    // A new room, placed on the shard with the fewest players, and a seat in it.
+    Seat ReserveCreate(std::string_view name, uint8_t maxPlayers, bool open, int64_t nowMicros);
+    // Turns a seat into a player of the room, if the ticket is live and the room is on `shard`.
+    std::optional<RoomTerms> Claim(uint64_t ticket, int shard, int64_t nowMicros);
+    // A player of the room has gone. Returns true when the room itself is gone.
+    bool Release(std::string_view room);
+
+    int ShardCount() const { return static_cast<int>(settings_.shardPorts.size()); }
+    uint16_t PortOf(int shard) const { return settings_.shardPorts.at(shard); }
+
+private:
+    struct Entry {
+        RoomTerms terms;
+        int shard = 0;
+        int players = 0;
+        std::vector<std::pair<uint64_t, int64_t>> held;  // ticket, expiry
+    };
+
+    void ExpireLocked(int64_t nowMicros);
+    Seat HoldLocked(const std::string& room, Entry& entry, int64_t nowMicros);
+
+    DirectorySettings settings_;
+    mutable std::mutex mutex_;
+    std::map<std::string, Entry, std::less<>> rooms_;
+    std::unordered_map<uint64_t, std::string> tickets_;
+    std::vector<int> shardLoad_;
+    std::mt19937_64 random_;
+};
+
+}  // namespace arena::server

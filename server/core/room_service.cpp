@@ -1,0 +1,607 @@
+#include "server/core/room_service.h"
+
+#include <algorithm>
+
+#include "platform/net/wire/limits.h"
+#include "platform/net/wire/names.h"
+
+namespace arena::server {
+
+namespace wire = net::wire;
+using net::Channel;
+using net::CloseCode;
+using net::JoinFailCode;
+using net::RefuseCode;
+
+namespace {
+
+// Runs over the whole configured key whatever the guess, so the time taken does not tell how
+// many leading bytes were right.
+bool SameKey(std::string_view given, std::string_view expected) {
+    uint8_t diff = given.size() != expected.size() ? 1 : 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const uint8_t g = i < given.size() ? static_cast<uint8_t>(given[i]) : 0;
+        diff |= g ^ static_cast<uint8_t>(expected[i]);
+    }
+    return diff == 0;
+}
+
+bool IsState(const wire::ClientMessage& m) { return std::holds_alternative<wire::SendState>(m); }
+
+}  // namespace
+
+RoomService::RoomService(ServiceSettings settings, net::ServerTransport& transport,
+                         const net::Clock& clock, RoomDirectory& directory, int shard,
+                         Logger* logger)
+    : settings_(std::move(settings)),
+      transport_(transport),
+      clock_(clock),
+      directory_(directory),
+      shard_(shard),
+      log_(logger) {
+    settings_.limits.maxPlayersCap = std::clamp<uint8_t>(
+        settings_.limits.maxPlayersCap, 1, static_cast<uint8_t>(wire::kMaxPlayersPerRoom));
+    settings_.limits.idBlock = std::max<uint32_t>(settings_.limits.idBlock, 2);
+}
+
+RoomService::~RoomService() = default;
+
+void RoomService::Update(int waitMs) {
+    // Bounded so that a flood on the socket cannot starve the timers and the flush.
+    constexpr int kMaxEventsPerUpdate = 8192;
+    if (transport_.Poll(event_, waitMs)) {
+        HandleEvent(event_);
+        for (int i = 1; i < kMaxEventsPerUpdate && transport_.Poll(event_, 0); ++i) {
+            HandleEvent(event_);
+        }
+    }
+    Tick();
+}
+
+void RoomService::HandleEvent(const net::ServerEvent& event) {
+    switch (event.type) {
+        case net::ServerEvent::Type::kConnected: OnConnected(event.connection); break;
+        case net::ServerEvent::Type::kReceived: {
+            auto it = connections_.find(event.connection);
+            if (it != connections_.end()) OnReceived(*it->second, event.channel, event.data);
+            break;
+        }
+        case net::ServerEvent::Type::kDisconnected: {
+            auto it = connections_.find(event.connection);
+            if (it == connections_.end()) break;
+            Logf(log_, LogLevel::kDebug, "connection %u left", event.connection);
+            if (it->second->room) LeaveRoom(*it->second);
+            Forget(event.connection);
+            break;
+        }
+    }
+    Reap();
+}
+
+void RoomService::Tick() {
+    const int64_t now = clock_.NowMicros();
+    for (auto& [id, c] : connections_) {
+        if (c->state == State::kAwaitingHello && !c->closing &&
+            now - c->connectedAt > settings_.limits.handshakeTimeoutMicros) {
+            Close(*c, CloseCode::kHandshakeTimeout, "no hello in time");
+        }
+    }
+    for (auto& [id, c] : connections_) FlushConnection(*c);
+    Reap();
+    transport_.Flush();
+    stats_.rooms.store(rooms_.size(), std::memory_order_relaxed);
+    stats_.connections.store(connections_.size(), std::memory_order_relaxed);
+}
+
+void RoomService::Shutdown(std::string_view reason) {
+    for (auto& [id, c] : connections_) Close(*c, CloseCode::kShutdown, std::string(reason));
+    Reap();
+    transport_.Flush();
+}
+
+// ---- Connections ----
+
+void RoomService::OnConnected(net::ConnectionId id) {
+    const int64_t now = clock_.NowMicros();
+    auto c = std::make_unique<Connection>();
+    c->id = id;
+    c->connectedAt = now;
+    const ServiceLimits& l = settings_.limits;
+    c->reliableMessages = TokenBucket(l.reliableMessagesPerSecond, l.reliableMessagesBurst, now);
+    c->reliableBytes = TokenBucket(l.reliableBytesPerSecond, l.reliableBytesBurst, now);
+    c->unreliableMessages =
+        TokenBucket(l.unreliableMessagesPerSecond, l.unreliableMessagesBurst, now);
+    Connection& ref = *c;
+    const bool full = connections_.size() >= l.maxConnections;
+    connections_[id] = std::move(c);
+    Logf(log_, LogLevel::kDebug, "connection %u opened", id);
+    if (full) Close(ref, CloseCode::kServiceFull, "the service is full");
+}
+
+void RoomService::OnReceived(Connection& c, Channel channel, std::span<const uint8_t> frame) {
+    if (c.closing) return;
+    stats_.bytesIn.fetch_add(frame.size(), std::memory_order_relaxed);
+    const int64_t now = clock_.NowMicros();
+    wire::FrameReader reader(frame);
+    std::span<const uint8_t> body;
+    wire::ClientMessage message;
+    while (!c.closing && reader.Next(body)) {
+        stats_.messagesIn.fetch_add(1, std::memory_order_relaxed);
+        const bool withinRate =
+            channel == Channel::kReliable
+                ? c.reliableMessages.Take(1, now) &&
+                      c.reliableBytes.Take(static_cast<double>(body.size()), now)
+                : c.unreliableMessages.Take(1, now);
+        if (!withinRate) {
+            Close(c, CloseCode::kRateLimit, "message rate above the limit");
+            return;
+        }
+        const wire::WireError e = wire::DecodeClientMessage(body, message);
+        if (e != wire::WireError::kNone) {
+            Close(c, CloseCode::kMalformed,
+                  "malformed message: " + std::string(wire::ToString(e)));
+            return;
+        }
+        if (IsState(message) != (channel == Channel::kUnreliable)) {
+            Close(c, CloseCode::kProtocolViolation, "message on the wrong channel");
+            return;
+        }
+        Handle(c, message);
+    }
+    if (!c.closing && reader.error() != wire::WireError::kNone) {
+        Close(c, CloseCode::kMalformed,
+              "malformed frame: " + std::string(wire::ToString(reader.error())));
+    }
+}
+
+void RoomService::Handle(Connection& c, wire::ClientMessage& m) {
+    if (c.state == State::kAwaitingHello) {
+        if (auto* hello = std::get_if<wire::Hello>(&m)) {
+            OnHello(c, *hello);
+        } else {
+            Close(c, CloseCode::kProtocolViolation, "hello expected first");
+        }
+        return;
+    }
+    std::visit(
+        [this, &c](auto& msg) {
+            using T = std::decay_t<decltype(msg)>;
+            if constexpr (std::is_same_v<T, wire::Hello>) {
+                Close(c, CloseCode::kProtocolViolation, "second hello");
+            } else if constexpr (std::is_same_v<T, wire::GetRoomCount>) {
+                Send(c, wire::RoomCount{static_cast<uint32_t>(directory_.RoomCount())});
+            } else if constexpr (std::is_same_v<T, wire::JoinRandomRoom>) {
+                OnJoinRandom(c);
+            } else if constexpr (std::is_same_v<T, wire::CreateRoom>) {
+                OnCreate(c, msg);
+            } else if constexpr (std::is_same_v<T, wire::LeaveRoom>) {
+                OnLeave(c);
+            } else if constexpr (std::is_same_v<T, wire::SetNickname>) {
+                OnNickname(c, msg);
+            } else if constexpr (std::is_same_v<T, wire::Instantiate>) {
+                OnInstantiate(c, msg);
+            } else if constexpr (std::is_same_v<T, wire::Destroy>) {
+                OnDestroy(c, msg);
+            } else if constexpr (std::is_same_v<T, wire::SendRoomMessage>) {
+                OnRoomMessage(c, msg);
+            } else if constexpr (std::is_same_v<T, wire::SendState>) {
+                OnState(c, msg);
+            } else if constexpr (std::is_same_v<T, wire::SetScene>) {
+                OnScene(c, msg);
+            }
+        },
+        m);
+}
+
+void RoomService::OnHello(Connection& c, wire::Hello& m) {
+    if (m.protocolVersion != settings_.protocolVersion) {
+        Close(c, CloseCode::kBadVersion,
+              "protocol version " + std::to_string(settings_.protocolVersion) + " expected");
+        return;
+    }
+    if (!SameKey(m.appKey, settings_.appKey)) {
+        Close(c, CloseCode::kBadAppKey, "application key refused");
+        return;
+    }
+    c.state = State::kMaster;
+    c.nickname = std::move(m.nickname);
+    Send(c, wire::Welcome{settings_.protocolVersion});
+    if (m.ticket != 0) {
+        auto terms = directory_.Claim(m.ticket, shard_, clock_.NowMicros());
+        if (terms) {
+            EnterRoom(c, *terms);
+        } else {
+            Send(c, wire::JoinFailed{JoinFailCode::kTicketInvalid, "the held seat has expired"});
+        }
+    }
+}
+
+// ---- Matchmaking ----
+
+void RoomService::OnJoinRandom(Connection& c) {
+    if (c.room) {
+        Send(c, wire::JoinFailed{JoinFailCode::kAlreadyInRoom, "already in a room"});
+        return;
+    }
+    TakeSeat(c, directory_.ReserveRandom(clock_.NowMicros()));
+}
+
+void RoomService::OnCreate(Connection& c, const wire::CreateRoom& m) {
+    if (c.room) {
+        Send(c, wire::JoinFailed{JoinFailCode::kAlreadyInRoom, "already in a room"});
+        return;
+    }
+    if (!wire::IsValidRoomName(m.name)) {
+        Send(c, wire::JoinFailed{JoinFailCode::kBadRoomName,
+                                 "a room name is 1 to 32 of a-z, A-Z, 0-9, _ and -"});
+        return;
+    }
+    const uint8_t cap = settings_.limits.maxPlayersCap;
+    const uint8_t maxPlayers = m.maxPlayers == 0 ? cap : m.maxPlayers;
+    if (maxPlayers > cap) {
+        Send(c, wire::JoinFailed{JoinFailCode::kBadMaxPlayers,
+                                 "at most " + std::to_string(cap) + " players a room"});
+        return;
+    }
+    TakeSeat(c, directory_.ReserveCreate(m.name, maxPlayers, m.open, clock_.NowMicros()));
+}
+
+void RoomService::TakeSeat(Connection& c, const Seat& seat) {
+    if (!seat.ok) {
+        Send(c, wire::JoinFailed{seat.code, seat.message});
+        return;
+    }
+    if (seat.shard != shard_) {
+        Send(c, wire::Redirect{directory_.PortOf(seat.shard), seat.ticket});
+        return;
+    }
+    auto terms = directory_.Claim(seat.ticket, shard_, clock_.NowMicros());
+    if (!terms) {
+        Send(c, wire::JoinFailed{JoinFailCode::kTicketInvalid, "the held seat has expired"});
+        return;
+    }
+    EnterRoom(c, *terms);
+}
+
+void RoomService::EnterRoom(Connection& c, const RoomTerms& terms) {
+    auto it = rooms_.find(terms.name);
+    if (it == rooms_.end()) {
+        auto room = std::make_unique<Room>();
+        room->terms = terms;
+        it = rooms_.emplace(terms.name, std::move(room)).first;
+        Logf(log_, LogLevel::kInfo, "room %s opened (%u players max)", terms.name.c_str(),
+             terms.maxPlayers);
+    }
+    Room& room = *it->second;
+    c.room = &room;
+    c.actor = room.nextActor++;
+    c.state = State::kInRoom;
+    room.players.push_back(&c);
+    if (room.master == 0) room.master = c.actor;
+    stats_.players.fetch_add(1, std::memory_order_relaxed);
+    GrantIds(c, false);
+
+    wire::RoomJoined joined;
+    joined.roomName = terms.name;
+    joined.maxPlayers = terms.maxPlayers;
+    joined.open = terms.open;
+    joined.actor = c.actor;
+    joined.masterActor = room.master;
+    joined.scene = room.scene;
+    joined.idFirst = c.idGrants.empty() ? 0 : c.idGrants.front().first;
+    joined.idCount = c.idGrants.empty() ? 0 : c.idGrants.front().second;
+    for (const Connection* p : room.players) joined.players.push_back({p->actor, p->nickname});
+    Send(c, joined);
+
+    scratch_.clear();
+    wire::Encode(wire::ServiceMessage{wire::PlayerEntered{{c.actor, c.nickname}}}, scratch_);
+    Broadcast(room, &c, Channel::kReliable, scratch_);
+
+    // The joiner's one ordered sequence: objects, then buffered messages, then the marker.
+    room.cache.ForEachObject(
+        [&](const EventCache::Object& o) { SendEncoded(c, Channel::kReliable, o.encoded); });
+    room.cache.ForEachMessage(
+        [&](const EventCache::Message& m) { SendEncoded(c, Channel::kReliable, m.encoded); });
+    Send(c, wire::JoinComplete{});
+    Logf(log_, LogLevel::kDebug, "connection %u is actor %u of room %s", c.id, c.actor,
+         terms.name.c_str());
+}
+
+void RoomService::OnLeave(Connection& c) {
+    if (!c.room) {
+        Refuse(c, wire::MessageKind::kLeaveRoom, RefuseCode::kNotInRoom, "not in a room");
+        return;
+    }
+    LeaveRoom(c);
+    Send(c, wire::LeftRoom{});
+}
+
+void RoomService::LeaveRoom(Connection& c) {
+    Room& room = *c.room;
+    const net::ActorNumber actor = c.actor;
+    for (net::ObjectId id : room.cache.ObjectsOwnedBy(actor)) {
+        room.cache.RemoveObject(id);
+        scratch_.clear();
+        wire::Encode(wire::ServiceMessage{wire::ObjectDestroyed{id}}, scratch_);
+        Broadcast(room, &c, Channel::kReliable, scratch_);
+    }
+    room.cache.RemoveMessagesFrom(actor);
+    std::erase(room.players, &c);
+    scratch_.clear();
+    wire::Encode(wire::ServiceMessage{wire::PlayerLeft{actor}}, scratch_);
+    Broadcast(room, &c, Channel::kReliable, scratch_);
+    if (room.master == actor) {
+        room.master = room.players.empty() ? 0 : room.players.front()->actor;
+        if (room.master != 0) {
+            scratch_.clear();
+            wire::Encode(wire::ServiceMessage{wire::MasterChanged{room.master}}, scratch_);
+            Broadcast(room, &c, Channel::kReliable, scratch_);
+        }
+    }
+    c.room = nullptr;
+    c.actor = 0;
+    c.state = State::kMaster;
+    c.idGrants.clear();
+    c.idsLeft = 0;
+    stats_.players.fetch_sub(1, std::memory_order_relaxed);
+    const std::string name = room.terms.name;
+    directory_.Release(name);
+    if (room.players.empty()) {
+        rooms_.erase(name);
+        Logf(log_, LogLevel::kInfo, "room %s closed", name.c_str());
+    }
+}
+
+void RoomService::GrantIds(Connection& c, bool announce) {
+    Room& room = *c.room;
+    const uint32_t count = settings_.limits.idBlock;
+    if (room.nextObjectId > UINT32_MAX - count) return;  // a room this old creates no more
+    c.idGrants.emplace_back(room.nextObjectId, count);
+    c.idsLeft += count;
+    if (announce) Send(c, wire::IdGrant{room.nextObjectId, count});
+    room.nextObjectId += count;
+}
+
+// ---- Room traffic ----
+
+void RoomService::OnNickname(Connection& c, wire::SetNickname& m) {
+    c.nickname = std::move(m.nickname);
+    if (!c.room) return;
+    scratch_.clear();
+    wire::Encode(wire::ServiceMessage{wire::PlayerRenamed{{c.actor, c.nickname}}}, scratch_);
+    Broadcast(*c.room, &c, Channel::kReliable, scratch_);
+}
+
+net::ActorNumber RoomService::Holder(const Room& room, net::ObjectId id) const {
+    if (id == 0) return 0;
+    if (id < wire::kFirstNetworkedObjectId) return room.master;
+    const EventCache::Object* o = room.cache.FindObject(id);
+    return o ? o->owner : 0;
+}
+
+void RoomService::OnInstantiate(Connection& c, wire::Instantiate& m) {
+    if (!c.room) {
+        Refuse(c, wire::MessageKind::kInstantiate, RefuseCode::kNotInRoom, "not in a room");
+        return;
+    }
+    if (c.idGrants.empty() || m.objectId != c.idGrants.front().first) {
+        Close(c, CloseCode::kProtocolViolation, "object id is not the next one granted");
+        return;
+    }
+    auto& front = c.idGrants.front();
+    ++front.first;
+    if (--front.second == 0) c.idGrants.pop_front();
+    --c.idsLeft;
+    if (c.idsLeft < settings_.limits.idBlock / 2) GrantIds(c, true);
+
+    Room& room = *c.room;
+    const ServiceLimits& l = settings_.limits;
+    if (room.cache.objectCount() >= l.maxCachedObjects) {
+        Close(c, CloseCode::kRoomCacheFull, "the room holds its maximum of objects");
+        return;
+    }
+    EventCache::Object object;
+    object.id = m.objectId;
+    object.owner = c.actor;
+    if (!wire::Encode(wire::ServiceMessage{wire::ObjectCreated{m.objectId, std::move(m.templateName),
+                                                               c.actor, m.position, m.rotation,
+                                                               std::move(m.args)}},
+                      object.encoded)) {
+        Close(c, CloseCode::kMalformed, "creation too large");
+        return;
+    }
+    if (room.cache.bytes() + object.encoded.size() > l.maxCacheBytes) {
+        Close(c, CloseCode::kRoomCacheFull, "the room's cache is full");
+        return;
+    }
+    Broadcast(room, &c, Channel::kReliable, object.encoded);
+    room.cache.AddObject(std::move(object));
+}
+
+void RoomService::OnDestroy(Connection& c, const wire::Destroy& m) {
+    if (!c.room) {
+        Refuse(c, wire::MessageKind::kDestroy, RefuseCode::kNotInRoom, "not in a room");
+        return;
+    }
+    Room& room = *c.room;
+    const EventCache::Object* o =
+        m.objectId >= wire::kFirstNetworkedObjectId ? room.cache.FindObject(m.objectId) : nullptr;
+    if (!o) {
+        // Already gone: destruction is idempotent, and a scene object is never destroyed here.
+        if (m.objectId < wire::kFirstNetworkedObjectId) {
+            Refuse(c, wire::MessageKind::kDestroy, RefuseCode::kUnknownObject,
+                   "scene objects are not destroyed through the service");
+        }
+        return;
+    }
+    if (o->owner != c.actor) {
+        Refuse(c, wire::MessageKind::kDestroy, RefuseCode::kNotOwner,
+               "only the owner destroys an object");
+        return;
+    }
+    room.cache.RemoveObject(m.objectId);
+    scratch_.clear();
+    wire::Encode(wire::ServiceMessage{wire::ObjectDestroyed{m.objectId}}, scratch_);
+    Broadcast(room, &c, Channel::kReliable, scratch_);
+}
+
+void RoomService::OnRoomMessage(Connection& c, wire::SendRoomMessage& m) {
+    if (!c.room) {
+        Refuse(c, wire::MessageKind::kSendRoomMessage, RefuseCode::kNotInRoom, "not in a room");
+        return;
+    }
+    Room& room = *c.room;
+    const net::ActorNumber holder = Holder(room, m.objectId);
+    if (holder == 0) {
+        stats_.dropped.fetch_add(1, std::memory_order_relaxed);  // a race with its destruction
+        return;
+    }
+    if ((m.flags & net::kMessageOwnerOnly) && holder != c.actor) {
+        Refuse(c, wire::MessageKind::kSendRoomMessage, RefuseCode::kNotOwner,
+               "only the owner sends " + m.name);
+        return;
+    }
+    const bool buffered = (m.flags & net::kMessageBuffered) != 0;
+    std::string key;
+    if (m.flags & net::kMessageReplaces) {
+        key = EventCache::ReplaceKey(m.objectId, m.name, m.args, m.keyArgCount);
+    }
+    scratch_.clear();
+    if (!wire::Encode(wire::ServiceMessage{wire::RoomMessage{m.objectId, std::move(m.name),
+                                                             c.actor, std::move(m.args)}},
+                      scratch_)) {
+        Close(c, CloseCode::kMalformed, "room message too large");
+        return;
+    }
+    if (buffered) {
+        const ServiceLimits& l = settings_.limits;
+        if (room.cache.messageCount() >= l.maxCachedMessages ||
+            room.cache.bytes() + scratch_.size() > l.maxCacheBytes) {
+            Close(c, CloseCode::kRoomCacheFull, "the room's cache is full");
+            return;
+        }
+        room.cache.AddMessage({m.objectId, c.actor, std::move(key), scratch_});
+    }
+    Broadcast(room, &c, Channel::kReliable, scratch_);
+}
+
+void RoomService::OnState(Connection& c, wire::SendState& m) {
+    if (!c.room || Holder(*c.room, m.objectId) != c.actor) {
+        stats_.dropped.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    scratch_.clear();
+    wire::Encode(wire::ServiceMessage{wire::StateUpdate{m.objectId, c.actor, std::move(m.payload)}},
+                 scratch_);
+    Broadcast(*c.room, &c, Channel::kUnreliable, scratch_);
+}
+
+void RoomService::OnScene(Connection& c, wire::SetScene& m) {
+    if (!c.room) {
+        Refuse(c, wire::MessageKind::kSetScene, RefuseCode::kNotInRoom, "not in a room");
+        return;
+    }
+    Room& room = *c.room;
+    if (room.master != c.actor) {
+        Refuse(c, wire::MessageKind::kSetScene, RefuseCode::kNotMaster,
+               "only the master client sets the scene");
+        return;
+    }
+    // Scene objects of another scene are other objects: what was said to them is void.
+    if (m.name != room.scene) room.cache.RemoveMessagesAbout(1, wire::kFirstNetworkedObjectId);
+    room.scene = std::move(m.name);
+    scratch_.clear();
+    wire::Encode(wire::ServiceMessage{wire::SceneLoad{room.scene}}, scratch_);
+    Broadcast(room, &c, Channel::kReliable, scratch_);
+}
+
+// ---- Sending ----
+
+void RoomService::Send(Connection& c, const wire::ServiceMessage& m) {
+    std::vector<uint8_t> bytes;
+    if (!wire::Encode(m, bytes)) {
+        Logf(log_, LogLevel::kError, "message of kind %d could not be encoded",
+             static_cast<int>(wire::KindOf(m)));
+        return;
+    }
+    SendEncoded(c, Channel::kReliable, bytes);
+}
+
+void RoomService::SendEncoded(Connection& c, Channel ch, std::span<const uint8_t> message) {
+    if (c.closing) return;
+    const bool reliable = ch == Channel::kReliable;
+    std::vector<uint8_t>& out = reliable ? c.outReliable : c.outUnreliable;
+    const size_t limit = reliable ? wire::kMaxFrameBytes : wire::kMaxUnreliableFrameBytes;
+    if (!out.empty() && out.size() + message.size() > limit) {
+        transport_.Send(c.id, ch, out);
+        stats_.bytesOut.fetch_add(out.size(), std::memory_order_relaxed);
+        out.clear();
+        if (transport_.PendingBytes(c.id) > settings_.limits.maxClientBacklogBytes) {
+            Close(c, CloseCode::kTooSlow, "too far behind the room");
+            return;
+        }
+    }
+    out.insert(out.end(), message.begin(), message.end());
+    stats_.messagesOut.fetch_add(1, std::memory_order_relaxed);
+}
+
+void RoomService::Broadcast(Room& room, const Connection* except, Channel ch,
+                            std::span<const uint8_t> message) {
+    for (Connection* p : room.players) {
+        if (p != except) SendEncoded(*p, ch, message);
+    }
+}
+
+void RoomService::Refuse(Connection& c, wire::MessageKind request, RefuseCode code,
+                         std::string message) {
+    stats_.refused.fetch_add(1, std::memory_order_relaxed);
+    Logf(log_, LogLevel::kDebug, "connection %u refused: %s", c.id, message.c_str());
+    Send(c, wire::Refused{request, code, std::move(message)});
+}
+
+void RoomService::FlushConnection(Connection& c) {
+    for (Channel ch : {Channel::kReliable, Channel::kUnreliable}) {
+        std::vector<uint8_t>& out = ch == Channel::kReliable ? c.outReliable : c.outUnreliable;
+        if (out.empty()) continue;
+        transport_.Send(c.id, ch, out);
+        stats_.bytesOut.fetch_add(out.size(), std::memory_order_relaxed);
+        out.clear();
+    }
+    if (!c.closing && transport_.PendingBytes(c.id) > settings_.limits.maxClientBacklogBytes) {
+        Close(c, CloseCode::kTooSlow, "too far behind the room");
+    }
+}
+
+void RoomService::Close(Connection& c, CloseCode code, std::string reason) {
+    if (c.closing) return;
+    c.closing = true;
+    c.closeCode = code;
+    c.closeReason = std::move(reason);
+    closing_.push_back(c.id);
+    if (code != CloseCode::kShutdown) stats_.kicked.fetch_add(1, std::memory_order_relaxed);
+}
+
+void RoomService::Reap() {
+    while (!closing_.empty()) {
+        const net::ConnectionId id = closing_.back();
+        closing_.pop_back();
+        auto it = connections_.find(id);
+        if (it == connections_.end()) continue;
+        Connection& c = *it->second;
+        Logf(log_, c.closeCode == CloseCode::kShutdown ? LogLevel::kDebug : LogLevel::kWarn, "closing connection %u (actor %u): %s", c.id, c.actor,
+             c.closeReason.c_str());
+        if (c.room) LeaveRoom(c);  // may close others that fall too far behind
+        // What was queued before the fault still goes out, then the reason, then the end.
+        std::vector<uint8_t> bytes;
+        wire::Encode(wire::ServiceMessage{wire::Closing{c.closeCode, c.closeReason}}, bytes);
+        if (c.outReliable.size() + bytes.size() > wire::kMaxFrameBytes) FlushConnection(c);
+        c.outReliable.insert(c.outReliable.end(), bytes.begin(), bytes.end());
+        FlushConnection(c);
+        transport_.Disconnect(id);
+        Forget(id);
+    }
+}
+
+void RoomService::Forget(net::ConnectionId id) { connections_.erase(id); }
+
+}  // namespace arena::server

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/net/wire/limits.h"
+
+namespace arena::server {
+
+// Every bound the service keeps. A client past one is disconnected with the reason; the room
+// goes on without it.
+struct ServiceLimits {
+    double reliableMessagesPerSecond = 100;
+    double reliableMessagesBurst = 300;
+    double reliableBytesPerSecond = 64 * 1024;
+    double reliableBytesBurst = 256 * 1024;
+    double unreliableMessagesPerSecond = 60;
+    double unreliableMessagesBurst = 120;
+    size_t maxCachedMessages = 20000;  // per room
+    size_t maxCachedObjects = 4096;    // per room
+    size_t maxCacheBytes = 4u << 20;   // per room: encoded creations and messages
+    // Queued towards one client and not yet taken by it. Above the cache bound, so that a late
+    // joiner of a full room still gets its replay.
+    size_t maxClientBacklogBytes = 8u << 20;
+    size_t maxConnections = 4096;  // per service instance
+    int64_t handshakeTimeoutMicros = 5'000'000;
+    uint32_t idBlock = 1024;  // object ids granted at a time
+    uint8_t maxPlayersCap = static_cast<uint8_t>(net::wire::kMaxPlayersPerRoom);
+};
+
+struct ServiceSettings {
+    // The application key clients must present. A setting, never built into the code.
+    std::string appKey;
+    uint16_t protocolVersion = net::wire::kProtocolVersion;
+    ServiceLimits limits;
+};
+
+}  // namespace arena::server

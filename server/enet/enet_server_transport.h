@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/net/transport/transport.h"
+
+namespace arena::server {
+
+struct EnetServerSettings {
+    std::string address = "0.0.0.0";
+    uint16_t port = 0;
+    size_t maxPeers = 4000;
+    size_t maxWaitingBytesPerPeer = 256 * 1024;
+    uint32_t timeoutMinMs = 2000;
+    uint32_t timeoutMaxMs = 5000;
+};
+
+// The service side of ENet over UDP. Channel 0 reliable ordered, channel 1 unreliable
+// sequenced; packets above the frame limit are refused by ENet itself; each connection's
+// unacknowledged bytes are counted through the packets' free callbacks.
+class EnetServerTransport final : public net::ServerTransport {
+public:
+    // Null with `error` set when the port cannot be bound.
+    static std::unique_ptr<EnetServerTransport> Create(const EnetServerSettings& settings,
+                                                       std::string* error);
+    ~EnetServerTransport() override;
+
+    bool Poll(net::ServerEvent& out, int timeoutMs = 0) override;
+    bool Send(net::ConnectionId c, net::Channel ch, std::span<const uint8_t> data) override;
+    void Disconnect(net::ConnectionId c) override;
+    size_t PendingBytes(net::ConnectionId c) const override;
+    void Flush() override;
+
+    uint16_t port() const;
+
+private:
+    struct Impl;
+    explicit EnetServerTransport(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace arena::server

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "server/core/log.h"
+#include "server/core/service_settings.h"
+
+namespace arena::server {
+
+// Everything the room-service process is told, from a key=value file and from flags.
+struct NodeSettings {
+    std::string address = "0.0.0.0";
+    uint16_t port = 7000;  // the master port; workers take the ports after it
+    int workers = 0;       // 0: one per core
+    LogLevel logLevel = LogLevel::kInfo;
+    double statsIntervalSeconds = 5;
+    size_t maxRooms = 10000;
+    ServiceSettings service;
+};
+
+// Reads `key = value` lines; '#' starts a comment. Returns false with `error` on the first
+// unknown key or bad value.
+bool LoadSettingsFile(const std::string& path, NodeSettings& s, std::string& error);
+bool ParseSettingsText(std::string_view text, NodeSettings& s, std::string& error);
+// Flags are the keys with '-' for '_': --port 7000, --app-key-file PATH, --config FILE.
+// Flags win over the file whatever their order. Sets `help` when --help is given.
+bool ParseFlags(const std::vector<std::string>& args, NodeSettings& s, bool& help,
+                std::string& error);
+std::string HelpText();
+
+}  // namespace arena::server

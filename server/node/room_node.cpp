@@ -1,0 +1,84 @@
+#include "server/node/room_node.h"
+
+#include <chrono>
+#include <random>
+
+namespace arena::server {
+
+std::unique_ptr<RoomNode> RoomNode::Start(const NodeSettings& settings, Logger& logger,
+                                          std::string& error) {
+    std::unique_ptr<RoomNode> node(new RoomNode());
+    node->logger_ = &logger;
+    int workers = settings.workers;
+    if (workers <= 0) workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    if (settings.port + workers - 1 > 65535) {
+        error = "not enough ports above " + std::to_string(settings.port);
+        return nullptr;
+    }
+    DirectorySettings ds;
+    ds.shardPorts.clear();
+    for (int k = 0; k < workers; ++k) ds.shardPorts.push_back(static_cast<uint16_t>(settings.port + k));
+    ds.maxRooms = settings.maxRooms;
+    std::random_device entropy;
+    ds.seed = (static_cast<uint64_t>(entropy()) << 32) ^ entropy();
+    node->directory_ = std::make_unique<RoomDirectory>(ds);
+
+    for (int k = 0; k < workers; ++k) {
+        auto w = std::make_unique<Worker>();
+        EnetServerSettings es;
+        es.address = settings.address;
+        es.port = ds.shardPorts[k];
+        es.maxPeers = std::min<size_t>(settings.service.limits.maxConnections + 16, 4095);
+        w->transport = EnetServerTransport::Create(es, &error);
+        if (!w->transport) return nullptr;
+        w->service = std::make_unique<RoomService>(settings.service, *w->transport, node->clock_,
+                                                   *node->directory_, k, &logger);
+        node->workers_.push_back(std::move(w));
+    }
+    for (auto& w : node->workers_) {
+        Worker* raw = w.get();
+        RoomNode* self = node.get();
+        w->thread = std::thread([self, raw] { self->Run(*raw); });
+    }
+    return node;
+}
+
+RoomNode::~RoomNode() { Stop("service stopping"); }
+
+void RoomNode::Run(Worker& w) {
+    while (!stop_.load(std::memory_order_acquire)) w.service->Update(1);
+    w.service->Shutdown(stopReason_);
+    // Let the reasons and the disconnects go out before the socket closes.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < until) w.service->Update(5);
+}
+
+void RoomNode::Stop(const std::string& reason) {
+    if (workers_.empty()) return;
+    if (!stop_.load(std::memory_order_acquire)) {
+        stopReason_ = reason;
+        stop_.store(true, std::memory_order_release);
+    }
+    for (auto& w : workers_) {
+        if (w->thread.joinable()) w->thread.join();
+    }
+    workers_.clear();
+}
+
+RoomNode::Figures RoomNode::Sum() const {
+    Figures f;
+    for (const auto& w : workers_) {
+        const ServiceStats& s = w->service->stats();
+        f.rooms += s.rooms.load(std::memory_order_relaxed);
+        f.players += s.players.load(std::memory_order_relaxed);
+        f.connections += s.connections.load(std::memory_order_relaxed);
+        f.messagesIn += s.messagesIn.load(std::memory_order_relaxed);
+        f.messagesOut += s.messagesOut.load(std::memory_order_relaxed);
+        f.bytesIn += s.bytesIn.load(std::memory_order_relaxed);
+        f.bytesOut += s.bytesOut.load(std::memory_order_relaxed);
+        f.kicked += s.kicked.load(std::memory_order_relaxed);
+    }
+    return f;
+}
+
+}  // namespace arena::server

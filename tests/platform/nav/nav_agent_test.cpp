@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/core/world.h"
+#include "platform/nav/nav_agent.h"
+#include "platform/physics/collider.h"
+
+namespace arena {
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+struct NavAgentTest : ::testing::Test {
+    World world;
+    physics::PhysicsSystem& physics = world.AddSystem<physics::PhysicsSystem>();
+    NavSystem& nav = world.AddSystem<NavSystem>();
+
+    void SetUp() override {
+        world.RegisterScene("Arena", [](World& w) {
+            SceneObject& floor = w.CreateObject("Floor");
+            floor.SetPosition({0, -0.5f, 0});
+            floor.AddComponent<BoxCollider>().size = {40, 1, 40};
+            SceneObject& wall = w.CreateObject("Wall");  // between start and target
+            wall.SetPosition({0, 1, 0});
+            wall.AddComponent<BoxCollider>().size = {12, 2, 1};
+            SceneObject& walker = w.CreateObject("Walker");
+            walker.SetPosition({0, 0, -8});
+            auto& agent = walker.AddComponent<NavAgent>();
+            agent.radius = 0.4f;
+            agent.height = 1.8f;
+            agent.speed = 4.0f;
+        });
+        ASSERT_TRUE(world.LoadSceneNow("Arena"));
+        ASSERT_NE(nav.Mesh(), nullptr);
+    }
+};
+
+TEST_F(NavAgentTest, WalksAroundAnObstacleToTheTarget) {
+    SceneObject* walker = world.Find("Walker");
+    auto* agent = walker->GetComponent<NavAgent>();
+    Vector3 target{0, 0, 8};
+    bool enteredWall = false;
+    for (int i = 0; i < 60 * 15 && !agent->HasArrived(); ++i) {
+        agent->SetDestination(target);  // every frame, as the game does
+        world.Step(kDt);
+        Vector3 p = walker->Position();
+        enteredWall |= std::fabs(p.x) < 6.0f && std::fabs(p.z) < 0.5f;
+    }
+    EXPECT_TRUE(agent->HasArrived());
+    EXPECT_LT(Distance(walker->Position(), target), 0.6f);
+    EXPECT_FALSE(enteredWall);
+    EXPECT_LT(nav.LastBakeMilliseconds(), 100.0);
+}
+
+TEST_F(NavAgentTest, StopsWhenDisabledAndGoesOnWhenEnabled) {
+    SceneObject* walker = world.Find("Walker");
+    auto* agent = walker->GetComponent<NavAgent>();
+    agent->SetDestination({10, 0, -8});
+    world.RunFrames(30, kDt);
+    agent->SetEnabled(false);
+    Vector3 held = walker->Position();
+    world.RunFrames(60, kDt);
+    EXPECT_EQ(walker->Position(), held);
+    agent->SetEnabled(true);
+    agent->SetDestination({10, 0, -8});
+    world.RunFrames(120, kDt);
+    EXPECT_GT(walker->Position().x, held.x + 1.0f);
+}
+
+TEST_F(NavAgentTest, DestroyedAgentLeavesTheCrowd) {
+    SceneObject* walker = world.Find("Walker");
+    ASSERT_EQ(nav.Crowd()->AgentCount(), 1);
+    world.Destroy(*walker->GetComponent<NavAgent>());
+    world.Step(kDt);
+    EXPECT_EQ(nav.Crowd()->AgentCount(), 0);
+}
+
+}  // namespace
+}  // namespace arena

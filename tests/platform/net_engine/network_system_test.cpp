@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include "platform/net/engine/network_identity.h"
+#include "platform/net/engine/network_transform.h"
+#include "tests/platform/net_engine/net_world_fixture.h"
+
+namespace arena::testing {
+namespace {
+
+// A networked test object: its skin is set by its owner, anyone may poke it.
+struct Badge : Component {
+    int skin = -1;
+    int skinCalls = 0;
+    int pokes = 0;
+    void OnCreate() override {
+        auto* id = Object().GetComponent<net::NetworkIdentity>();
+        id->On<std::int32_t>("SetSkin", net::Sender::Owner, std::function<void(std::int32_t)>([this](std::int32_t s) {
+                                 skin = s;
+                                 ++skinCalls;
+                             }));
+        id->On<>("Poke", net::Sender::Anyone, std::function<void()>([this] { ++pokes; }));
+    }
+};
+
+// Reports of the networking layer, as a lobby component hears them.
+struct Listener : Component, net::NetworkCallbacks {
+    int connected = 0, joined = 0, joinFailed = 0, masterSwitched = 0;
+    void OnConnectedToMaster() override { ++connected; }
+    void OnJoinedRoom() override { ++joined; }
+    void OnJoinRoomFailed(int, const std::string&) override { ++joinFailed; }
+    void OnMasterClientSwitched(net::ActorNumber) override { ++masterSwitched; }
+};
+
+void Register(World& w) {
+    w.RegisterTemplate("Badge", [](SceneObject& root) {
+        root.AddComponent<net::NetworkIdentity>();
+        root.AddComponent<Badge>();
+        root.AddComponent<net::NetworkTransform>();
+    });
+    w.RegisterScene("Lobby", [](World& world) { world.CreateObject("Lobby").AddComponent<Listener>(); });
+    w.RegisterScene("Arena", [](World& world) { world.CreateObject("Arena").AddComponent<Listener>(); });
+}
+
+class NetworkSystemTest : public NetWorldFixture {
+protected:
+    Game& Player(bool create) {
+        Game& g = AddGame(Register);
+        g.world.LoadSceneNow("Lobby");
+        EXPECT_TRUE(g.net->ConnectUsingSettings());
+        Frame(3);
+        EXPECT_EQ(Listen(g).connected, 1);
+        if (create)
+            EXPECT_TRUE(g.net->CreateRoom("room" + std::to_string(games_.size()), 5, true));
+        else
+            EXPECT_TRUE(g.net->JoinRandomRoom());
+        Frame(3);
+        return g;
+    }
+    static Listener& Listen(Game& g) { return *g.world.FindObjectOfType<Listener>(); }
+    static std::vector<Badge*> Badges(Game& g) {
+        std::vector<Badge*> out;
+        g.world.FindObjectsOfType(out);
+        return out;
+    }
+};
+
+TEST(NetworkOffline, RunsTheSameCodeWithNoService) {
+    World world;
+    auto& net = world.AddSystem<net::NetworkSystem>(world);
+    Register(world);
+    net.SetOfflineMode(true);
+    SceneObject* o = net.Instantiate("Badge", {1, 2, 3}, {});
+    ASSERT_NE(o, nullptr);
+    auto* id = o->GetComponent<net::NetworkIdentity>();
+    EXPECT_TRUE(id->IsMine());
+    EXPECT_TRUE(net.IsMasterClient());
+    EXPECT_TRUE(id->Rpc("SetSkin", std::int32_t{4}));
+    EXPECT_EQ(o->GetComponent<Badge>()->skin, 4);  // ran at once
+    EXPECT_TRUE(net.Destroy(*o));
+    world.Step(1.0f / 60.0f);
+    EXPECT_EQ(world.FindObjectOfType<Badge>(), nullptr);
+}
+
+TEST_F(NetworkSystemTest, CreationMessagesAndOwnershipReachEveryPlayer) {
+    Game& a = Player(true);
+    Game& b = Player(false);
+    ASSERT_TRUE(a.net->InRoom());
+    ASSERT_TRUE(b.net->InRoom());
+    EXPECT_TRUE(a.net->IsMasterClient());
+    EXPECT_FALSE(b.net->IsMasterClient());
+
+    SceneObject* mine = a.net->Instantiate("Badge", {0, 0, 0}, {});
+    ASSERT_NE(mine, nullptr);
+    auto* id = mine->GetComponent<net::NetworkIdentity>();
+    EXPECT_TRUE(id->Rpc("SetSkin", std::int32_t{2}));
+    EXPECT_EQ(mine->GetComponent<Badge>()->skin, 2);  // own handler before the call returns
+    Frame(3);
+    auto theirs = Badges(b);
+    ASSERT_EQ(theirs.size(), 1u);
+    auto* copy = theirs[0]->Object().GetComponent<net::NetworkIdentity>();
+    EXPECT_FALSE(copy->IsMine());
+    EXPECT_EQ(copy->Owner(), a.net->LocalActor());
+    EXPECT_EQ(theirs[0]->skin, 2);
+    EXPECT_EQ(theirs[0]->skinCalls, 1);
+
+    // An owner-only message from a non-owner goes nowhere; anyone may poke.
+    EXPECT_FALSE(copy->Rpc("SetSkin", std::int32_t{9}));
+    EXPECT_TRUE(copy->Rpc("Poke"));
+    Frame(3);
+    EXPECT_EQ(mine->GetComponent<Badge>()->skin, 2);
+    EXPECT_EQ(theirs[0]->skin, 2);
+    EXPECT_EQ(mine->GetComponent<Badge>()->pokes, 1);
+    EXPECT_EQ(theirs[0]->pokes, 1);
+
+    // Only the owner may destroy it.
+    EXPECT_FALSE(b.net->Destroy(theirs[0]->Object()));
+    Frame(2);
+    EXPECT_EQ(Badges(a).size(), 1u);
+    EXPECT_TRUE(a.net->Destroy(*mine));
+    Frame(3);
+    EXPECT_TRUE(Badges(a).empty());
+    EXPECT_TRUE(Badges(b).empty());
+}
+
+TEST_F(NetworkSystemTest, LateJoinerEndsInTheSameState) {
+    Game& a = Player(true);
+    SceneObject* one = a.net->Instantiate("Badge", {1, 0, 0}, {});
+    SceneObject* two = a.net->Instantiate("Badge", {2, 0, 0}, {});
+    one->GetComponent<net::NetworkIdentity>()->Rpc("SetSkin", std::int32_t{1});
+    two->GetComponent<net::NetworkIdentity>()->Rpc("SetSkin", std::int32_t{5});
+    two->GetComponent<net::NetworkIdentity>()->Rpc("SetSkin", std::int32_t{3});
+    Frame(2);
+    Game& c = Player(false);
+    auto badges = Badges(c);
+    ASSERT_EQ(badges.size(), 2u);
+    std::sort(badges.begin(), badges.end(), [](Badge* x, Badge* y) {
+        return x->Object().Position().x < y->Object().Position().x;
+    });
+    EXPECT_EQ(badges[0]->skin, 1);
+    EXPECT_EQ(badges[1]->skin, 3);  // replayed in send order
+}
+
+TEST_F(NetworkSystemTest, MasterSceneLoadMovesTheRoomAndHeldEventsLandInTheNewScene) {
+    Game& a = Player(true);
+    Game& b = Player(false);
+    a.net->LoadLevel("Arena");
+    SceneObject* made = a.net->Instantiate("Badge", {0, 0, 0}, {});
+    EXPECT_EQ(made, nullptr);  // held back until the arena is loaded
+    Frame(4);
+    EXPECT_EQ(a.world.SceneName(), "Arena");
+    EXPECT_EQ(b.world.SceneName(), "Arena");
+    EXPECT_EQ(Badges(a).size(), 1u);
+    EXPECT_EQ(Badges(b).size(), 1u);
+    Game& late = Player(false);  // joins straight into the room's scene
+    Frame(3);
+    EXPECT_EQ(late.world.SceneName(), "Arena");
+    EXPECT_EQ(Badges(late).size(), 1u);
+}
+
+TEST_F(NetworkSystemTest, MasterLeavingMovesTheRoleAndRemovesItsObjects) {
+    Game& a = Player(true);
+    Game& b = Player(false);
+    a.net->Instantiate("Badge", {0, 0, 0}, {});
+    Frame(3);
+    ASSERT_EQ(Badges(b).size(), 1u);
+    a.net->Disconnect();
+    Frame(4);
+    EXPECT_TRUE(b.net->IsMasterClient());
+    EXPECT_EQ(Listen(b).masterSwitched, 1);
+    EXPECT_TRUE(Badges(b).empty());
+    EXPECT_TRUE(Badges(a).empty());
+}
+
+TEST_F(NetworkSystemTest, OtherCopiesFollowTheOwnersMovement) {
+    Game& a = Player(true);
+    Game& b = Player(false);
+    SceneObject* mine = a.net->Instantiate("Badge", {0, 0, 0}, {});
+    Frame(3);
+    ASSERT_EQ(Badges(b).size(), 1u);
+    SceneObject& copy = Badges(b)[0]->Object();
+    for (int i = 0; i < 60; ++i) {
+        mine->SetPosition({i * 0.1f, 0, 0});
+        Frame();
+    }
+    Frame(20);  // the copy plays back a little late
+    EXPECT_NEAR(copy.Position().x, 5.9f, 0.05f);
+    EXPECT_GT(mine->GetComponent<net::NetworkTransform>()->Sent(), 15u);
+}
+
+TEST_F(NetworkSystemTest, SixthPlayerCannotJoinAFullRoom) {
+    Player(true);
+    for (int i = 0; i < 4; ++i) Player(false);
+    Game& sixth = Player(false);
+    EXPECT_FALSE(sixth.net->InRoom());
+    EXPECT_EQ(Listen(sixth).joinFailed, 1);
+}
+
+}  // namespace
+}  // namespace arena::testing
