@@ -12,20 +12,6 @@ namespace {
 const std::string kNoState;
 constexpr double kNever = std::numeric_limits<double>::infinity();
 
-const char* TypeName(ParameterType t) {
-    switch (t) {
-        case ParameterType::Bool:
-            return "bool";
-        case ParameterType::Float:
-            return "float";
-        case ParameterType::Int:
-            return "int";
-        case ParameterType::Trigger:
-            return "trigger";
-    }
-    return "?";
-}
-
 }  // namespace
 
 Animator::Animator(std::shared_ptr<const AnimatorController> controller) {
@@ -83,8 +69,8 @@ int Animator::Param(std::string_view name, ParameterType type) const {
     ParameterType actual = controller_->Parameters()[std::size_t(i)].type;
     if (actual != type) {
         if (FirstWarning('t', name))
-            Warn("parameter '" + std::string(name) + "' is a " + TypeName(actual) + ", not a " +
-                 TypeName(type));
+            Warn("parameter '" + std::string(name) + "' is a " + ParameterTypeName(actual) + ", not a " +
+                 ParameterTypeName(type));
         return -1;
     }
     return i;

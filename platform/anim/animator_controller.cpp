@@ -1,23 +1,6 @@
 #include "platform/anim/animator_controller.h"
 
 namespace arena {
-namespace {
-
-const char* TypeName(ParameterType t) {
-    switch (t) {
-        case ParameterType::Bool:
-            return "bool";
-        case ParameterType::Float:
-            return "float";
-        case ParameterType::Int:
-            return "int";
-        case ParameterType::Trigger:
-            return "trigger";
-    }
-    return "?";
-}
-
-}  // namespace
 
 // --- parameters and states ---------------------------------------------------------------
 
@@ -194,7 +177,7 @@ AnimatorController::TransitionBuilder& AnimatorController::TransitionBuilder::Ad
     ParameterType actual = controller_->parameters_[static_cast<std::size_t>(p)].type;
     if (actual != type) {
         controller_->Error(where + " tests '" + std::string(parameter) + "' as a " +
-                           TypeName(type) + " but it is a " + TypeName(actual) +
+                           ParameterTypeName(type) + " but it is a " + ParameterTypeName(actual) +
                            "; it is never taken");
         t->valid = false;
         return *this;

@@ -11,6 +11,21 @@ namespace arena {
 
 enum class ParameterType : unsigned char { Bool, Float, Int, Trigger };
 
+// For warnings about a parameter used as the wrong type.
+inline const char* ParameterTypeName(ParameterType t) {
+    switch (t) {
+        case ParameterType::Bool:
+            return "bool";
+        case ParameterType::Float:
+            return "float";
+        case ParameterType::Int:
+            return "int";
+        case ParameterType::Trigger:
+            return "trigger";
+    }
+    return "?";
+}
+
 struct AnimatorParameter {
     std::string name;
     ParameterType type = ParameterType::Bool;

@@ -16,7 +16,9 @@ WorldLocal<std::vector<Ref<Camera>>> g_cameras;
 
 }  // namespace
 
-void Camera::OnEnable() { g_cameras.In(GetWorld()).push_back(Ref<Camera>(this)); }
+void Camera::OnEnable() {
+    g_cameras.In(GetWorld()).push_back(Ref<Camera>(this));
+}
 
 void Camera::OnDisable() {
     std::erase_if(g_cameras.In(GetWorld()),
@@ -39,14 +41,19 @@ void Camera::AllActive(World& world, std::vector<Camera*>& out) {
     std::size_t first = out.size();
     for (const Ref<Camera>& r : g_cameras.In(world))
         if (Camera* c = r.Get(); c && c->IsActiveAndEnabled()) out.push_back(c);
-    std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-                     [](const Camera* a, const Camera* b) {
-                         if (a->depth != b->depth) return a->depth < b->depth;
-                         return a->Object().Id() < b->Object().Id();
-                     });
+    // An insertion sort: a few cameras, and no buffer to allocate every frame.
+    auto before = [](const Camera* a, const Camera* b) {
+        if (a->depth != b->depth) return a->depth < b->depth;
+        return a->Object().Id() < b->Object().Id();
+    };
+    for (std::size_t i = first + 1; i < out.size(); ++i)
+        for (std::size_t j = i; j > first && before(out[j], out[j - 1]); --j)
+            std::swap(out[j], out[j - 1]);
 }
 
-Vector2 Camera::ScreenSize() const { return CurrentScreenSize(GetWorld()); }
+Vector2 Camera::ScreenSize() const {
+    return CurrentScreenSize(GetWorld());
+}
 
 float Camera::Aspect(Vector2 screen) const {
     return screen.x > 0.0f && screen.y > 0.0f ? screen.x / screen.y : 1.0f;

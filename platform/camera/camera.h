@@ -37,11 +37,15 @@ public:
     // x, y on the viewport or screen; z the distance in front of the camera along its
     // forward axis (negative behind it).
     Vector3 WorldToViewportPoint(Vector3 world) const;
-    Vector3 WorldToScreenPoint(Vector3 world) const { return WorldToScreenPoint(world, ScreenSize()); }
+    Vector3 WorldToScreenPoint(Vector3 world) const {
+        return WorldToScreenPoint(world, ScreenSize());
+    }
     Vector3 WorldToScreenPoint(Vector3 world, Vector2 screen) const;
     // The inverse: a viewport or screen point at depth z in front of the camera.
     Vector3 ViewportToWorldPoint(Vector3 viewport) const;
-    Vector3 ScreenToWorldPoint(Vector3 pixels) const { return ScreenToWorldPoint(pixels, ScreenSize()); }
+    Vector3 ScreenToWorldPoint(Vector3 pixels) const {
+        return ScreenToWorldPoint(pixels, ScreenSize());
+    }
     Vector3 ScreenToWorldPoint(Vector3 pixels, Vector2 screen) const;
 
 protected:

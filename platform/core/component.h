@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/core/contact.h"
+#include "platform/core/inspect.h"
 #include "platform/core/ref.h"
 #include "platform/core/routine.h"
 
@@ -39,6 +40,9 @@ public:
     void StopAllRoutines();
 
     const std::shared_ptr<LifeToken>& Token() const { return token_; }
+
+    // Tells the fields worth showing in a snapshot of the running game.
+    virtual void Inspect(Inspector& /*inspector*/) const {}
 
 protected:
     friend class SceneObject;

@@ -11,7 +11,8 @@
 
 namespace arena {
 
-// Ids of touches as the device reports them; the mouse pointer of the interface uses -1.
+// Ids of touches as the device reports them, 0 or more: events with a negative id are
+// dropped, as the interface uses -1 for the mouse pointer.
 using TouchId = std::int64_t;
 
 // One raw event from a device. Positions are in pixels with the origin at the bottom left.

@@ -7,7 +7,9 @@ namespace arena {
 
 InputScript::InputScript() : state_(std::make_shared<State>()) {}
 
-InputFeed& InputScript::At(std::int64_t frame) { return state_->frames[frame]; }
+InputFeed& InputScript::At(std::int64_t frame) {
+    return state_->frames[frame];
+}
 
 TouchId InputScript::TapAt(std::int64_t frame, Vector2 position) {
     return Hold(frame, frame + 1, position);
@@ -30,7 +32,9 @@ TouchId InputScript::Drag(std::int64_t fromFrame, Vector2 from, Vector2 to, int 
     return id;
 }
 
-void InputScript::Key(std::int64_t frame, arena::Key key) { KeyHold(frame, frame + 1, key); }
+void InputScript::Key(std::int64_t frame, arena::Key key) {
+    KeyHold(frame, frame + 1, key);
+}
 
 void InputScript::KeyHold(std::int64_t fromFrame, std::int64_t toFrame, arena::Key key) {
     At(fromFrame).KeyDown(key);
@@ -48,11 +52,17 @@ void InputScript::MouseHold(std::int64_t fromFrame, std::int64_t toFrame, Vector
     At(toFrame).MouseUp(button);
 }
 
-void InputScript::Type(std::int64_t frame, std::string_view utf8) { At(frame).Text(utf8); }
+void InputScript::Type(std::int64_t frame, std::string_view utf8) {
+    At(frame).Text(utf8);
+}
 
-void InputScript::Focus(std::int64_t frame, bool focused) { At(frame).focus = focused; }
+void InputScript::Focus(std::int64_t frame, bool focused) {
+    At(frame).focus = focused;
+}
 
-void InputScript::ScreenSize(std::int64_t frame, Vector2 size) { At(frame).screenSize = size; }
+void InputScript::ScreenSize(std::int64_t frame, Vector2 size) {
+    At(frame).screenSize = size;
+}
 
 void InputScript::Fill(std::int64_t frame, InputFeed& feed) const {
     auto it = state_->frames.find(frame);

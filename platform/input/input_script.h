@@ -30,8 +30,7 @@ public:
     void KeyHold(std::int64_t fromFrame, std::int64_t toFrame, arena::Key key);
     // Mouse moved to `position`, button down on `frame`, up on the next frame.
     void Click(std::int64_t frame, Vector2 position, int button = 0);
-    void MouseHold(std::int64_t fromFrame, std::int64_t toFrame, Vector2 position,
-                   int button = 0);
+    void MouseHold(std::int64_t fromFrame, std::int64_t toFrame, Vector2 position, int button = 0);
     void Type(std::int64_t frame, std::string_view utf8);
     void Focus(std::int64_t frame, bool focused);
     void ScreenSize(std::int64_t frame, Vector2 size);

@@ -9,9 +9,13 @@ namespace arena {
 
 namespace {
 
-bool Finite(Vector2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool Finite(Vector2 p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
 
-bool Over(TouchPhase p) { return p == TouchPhase::Ended || p == TouchPhase::Canceled; }
+bool Over(TouchPhase p) {
+    return p == TouchPhase::Ended || p == TouchPhase::Canceled;
+}
 
 // Screens larger than this are taken for a bad value rather than a device.
 constexpr float kMaxScreenSide = 32768.0f;
@@ -76,7 +80,9 @@ InputSystem::TouchState* InputSystem::FindState(TouchId id) {
     return nullptr;
 }
 
-void InputSystem::Update(World& world) { UpdateFrame(world.GetTime().frameCount); }
+void InputSystem::Update(World& world) {
+    UpdateFrame(world.GetTime().frameCount);
+}
 
 void InputSystem::UpdateFrame(std::int64_t frame) {
     if (frame == lastFrame_) return;
@@ -85,7 +91,8 @@ void InputSystem::UpdateFrame(std::int64_t frame) {
 
     if (source_) source_(pending_, frame);
     batch_.Clear();
-    batch_.events.swap(carry_);
+    batch_.events.assign(carry_.begin(), carry_.end());
+    carry_.clear();
     batch_.Append(pending_);
     pending_.Clear();
 
@@ -172,12 +179,11 @@ bool InputSystem::ApplyTouch(const InputEvent& e) {
         case InputEvent::Type::TouchDown: {
             if (st) {
                 if (Over(st->touch.phase)) return defer();  // the id is reused at once
-                break;  // a repeated down reads as a move
+                break;                                      // a repeated down reads as a move
             }
             if (touches_.size() >= static_cast<std::size_t>(kMaxTouches)) return true;
-            bool othersDown = std::any_of(touches_.begin(), touches_.end(), [](const auto& t) {
-                return !Over(t.touch.phase);
-            });
+            bool othersDown = std::any_of(touches_.begin(), touches_.end(),
+                                          [](const auto& t) { return !Over(t.touch.phase); });
             TouchState t;
             t.touch = {e.touch, e.position, {}, e.position, TouchPhase::Began};
             t.framePosition = e.position;
@@ -211,8 +217,8 @@ bool InputSystem::ApplyTouch(const InputEvent& e) {
         return true;
     }
     st->touch.deltaPosition = e.position - st->framePosition;
-    st->touch.phase = st->touch.deltaPosition == Vector2{} ? TouchPhase::Stationary
-                                                           : TouchPhase::Moved;
+    st->touch.phase =
+        st->touch.deltaPosition == Vector2{} ? TouchPhase::Stationary : TouchPhase::Moved;
     return true;
 }
 

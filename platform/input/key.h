@@ -5,6 +5,7 @@
 namespace arena {
 
 // Keyboard keys by position meaning, independent of any device layer's codes.
+// clang-format off
 enum class Key : std::uint8_t {
     None = 0,
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
@@ -14,6 +15,7 @@ enum class Key : std::uint8_t {
     LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
     Count
 };
+// clang-format on
 
 inline constexpr int kKeyCount = static_cast<int>(Key::Count);
 

@@ -17,16 +17,20 @@ float Canvas::ScaleFactorFor(Vector2 screen) const {
     if (scaleMode == CanvasScale::ConstantPixelSize)
         return scaleFactor > 0.0f && std::isfinite(scaleFactor) ? scaleFactor : 1.0f;
     if (!(referenceResolution.x > 0.0f) || !(referenceResolution.y > 0.0f)) return 1.0f;
-    float m = std::clamp(std::isfinite(matchWidthOrHeight) ? matchWidthOrHeight : 0.0f, 0.0f,
-                         1.0f);
+    float m = std::clamp(std::isfinite(matchWidthOrHeight) ? matchWidthOrHeight : 0.0f, 0.0f, 1.0f);
     float logW = std::log2(screen.x / referenceResolution.x);
     float logH = std::log2(screen.y / referenceResolution.y);
-    return std::exp2(logW + (logH - logW) * m);
+    float f = std::exp2(logW + (logH - logW) * m);
+    return std::isfinite(f) && f > 0.0f ? f : 1.0f;
 }
 
-float Canvas::ScaleFactor() const { return ScaleFactorFor(CurrentScreenSize(GetWorld())); }
+float Canvas::ScaleFactor() const {
+    return ScaleFactorFor(CurrentScreenSize(GetWorld()));
+}
 
-void Canvas::OnEnable() { g_canvases.In(GetWorld()).push_back(Ref<Canvas>(this)); }
+void Canvas::OnEnable() {
+    g_canvases.In(GetWorld()).push_back(Ref<Canvas>(this));
+}
 
 void Canvas::OnDisable() {
     auto& list = g_canvases.In(GetWorld());
@@ -37,12 +41,14 @@ void Canvas::Collect(World& world, std::vector<Canvas*>& out) {
     std::size_t first = out.size();
     for (const Ref<Canvas>& r : g_canvases.In(world))
         if (Canvas* c = r.Get(); c && c->IsActiveAndEnabled()) out.push_back(c);
-    std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-                     [](const Canvas* a, const Canvas* b) {
-                         if (a->sortingOrder != b->sortingOrder)
-                             return a->sortingOrder < b->sortingOrder;
-                         return a->Object().Id() < b->Object().Id();
-                     });
+    // An insertion sort: a handful of canvases, and no buffer to allocate every frame.
+    auto before = [](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->Object().Id() < b->Object().Id();
+    };
+    for (std::size_t i = first + 1; i < out.size(); ++i)
+        for (std::size_t j = i; j > first && before(out[j], out[j - 1]); --j)
+            std::swap(out[j], out[j - 1]);
 }
 
 }  // namespace arena

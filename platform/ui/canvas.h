@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/core/component.h"
 #include "platform/math/vector.h"
+#include "platform/ui/ui_part.h"
 
 namespace arena {
 
@@ -21,8 +21,10 @@ enum class CanvasScale {
 
 // The root of a tree of interface rectangles. Everything below it (down to the next canvas)
 // is laid out in its units and drawn in hierarchy order, later siblings on top.
-class Canvas : public Component {
+class Canvas : public UiPart {
 public:
+    Canvas() : UiPart(Kind::Canvas) {}
+
     CanvasSpace space = CanvasSpace::Screen;
     CanvasScale scaleMode = CanvasScale::ScaleWithScreenSize;
     Vector2 referenceResolution{1280.0f, 720.0f};

@@ -19,11 +19,16 @@ Rect Image::FilledScreenRect() const {
     if (type != ImageType::Filled) return r;
     float w = r.width * fillAmount_, h = r.height * fillAmount_;
     switch (fillDirection) {
-        case FillDirection::LeftToRight: return {r.x, r.y, w, r.height};
-        case FillDirection::RightToLeft: return {r.x + r.width - w, r.y, w, r.height};
-        case FillDirection::BottomToTop: return {r.x, r.y, r.width, h};
-        case FillDirection::TopToBottom: return {r.x, r.y + r.height - h, r.width, h};
-        case FillDirection::Radial360: return r;
+        case FillDirection::LeftToRight:
+            return {r.x, r.y, w, r.height};
+        case FillDirection::RightToLeft:
+            return {r.x + r.width - w, r.y, w, r.height};
+        case FillDirection::BottomToTop:
+            return {r.x, r.y, r.width, h};
+        case FillDirection::TopToBottom:
+            return {r.x, r.y + r.height - h, r.width, h};
+        case FillDirection::Radial360:
+            return r;
     }
     return r;
 }

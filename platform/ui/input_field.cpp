@@ -45,7 +45,9 @@ void InputField::Backspace() {
     if (Replace(std::move(next))) onValueChanged.Invoke();
 }
 
-std::size_t InputField::Length() const { return utf8::CountCodePoints(text_); }
+std::size_t InputField::Length() const {
+    return utf8::CountCodePoints(text_);
+}
 
 bool InputField::IsFocused() const {
     const auto* ui = GetWorld().GetSystem<UiSystem>();

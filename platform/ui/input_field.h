@@ -50,7 +50,9 @@ protected:
     void OnDisable() override;
 
 private:
-    std::size_t Limit() const { return characterLimit > 0 ? static_cast<std::size_t>(characterLimit) : 0; }
+    std::size_t Limit() const {
+        return characterLimit > 0 ? static_cast<std::size_t>(characterLimit) : 0;
+    }
     bool Replace(std::string next);
     void SyncLabels();
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/core/component.h"
 #include "platform/input/input_feed.h"
 #include "platform/math/vector.h"
+#include "platform/ui/ui_part.h"
 
 namespace arena {
 
@@ -19,8 +19,10 @@ struct PointerEvent {
 // A widget that takes pointers (touches and the mouse) through the interface system. Its
 // hit area is the RectTransform on its object. Handlers run on the engine thread in the
 // frame's input phase, before OnFirstFrame and OnFrame.
-class PointerTarget : public Component {
+class PointerTarget : public UiPart {
 public:
+    PointerTarget() : UiPart(Kind::Target) {}
+
     // A target that does not accept pointers now (a button that is not interactable) is
     // passed through: the pointer reaches whatever lies below.
     virtual bool AcceptsPointer() const { return true; }
@@ -33,6 +35,8 @@ protected:
     // Returns false to refuse the press: the pointer then counts as over the interface but
     // belongs to nothing.
     virtual bool OnPointerDown(const PointerEvent&) { return true; }
+    // Must not change the interface tree: the widgets under the pointers are not looked up
+    // again after it within the frame.
     virtual void OnPointerMove(const PointerEvent&) {}
     virtual void OnPointerUp(const PointerEvent&) {}
     // After OnPointerUp, when the press ends over the target it began on.

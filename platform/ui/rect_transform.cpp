@@ -3,12 +3,15 @@
 #include "platform/core/world.h"
 #include "platform/input/input_system.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/pointer_target.h"
 
 namespace arena {
 
 namespace {
 
-constexpr Vector2 Mul(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
+constexpr Vector2 Mul(Vector2 a, Vector2 b) {
+    return {a.x * b.x, a.y * b.y};
+}
 
 Rect PivotRect(Vector2 size, Vector2 pivot) {
     return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
@@ -24,10 +27,45 @@ RectLayout ParentLayout(const SceneObject& object, Vector2 screen) {
 
 }  // namespace
 
+UiParts FindUiParts(const SceneObject& object) {
+    UiParts parts;
+    PointerTarget* blocker = nullptr;
+    for (const auto& c : object.Components()) {
+        auto* part = dynamic_cast<UiPart*>(c.get());
+        if (!part) continue;
+        switch (part->PartKind()) {
+            case UiPart::Kind::Rect:
+                if (!parts.rect) parts.rect = static_cast<RectTransform*>(part);
+                break;
+            case UiPart::Kind::Canvas:
+                if (!parts.canvas) parts.canvas = static_cast<Canvas*>(part);
+                break;
+            case UiPart::Kind::Target: {
+                auto* t = static_cast<PointerTarget*>(part);
+                if (parts.target || !t->IsActiveAndEnabled() || !t->AcceptsPointer()) break;
+                if (!t->BlocksOnly())
+                    parts.target = t;
+                else if (!blocker)
+                    blocker = t;
+                break;
+            }
+            case UiPart::Kind::Graphic:
+                break;
+        }
+    }
+    if (!parts.target) parts.target = blocker;
+    return parts;
+}
+
 RectLayout LayoutChild(const SceneObject& object, const RectLayout& parent, Vector2 screen) {
-    const auto* rt = object.GetComponent<RectTransform>();
+    return LayoutChild(object, FindUiParts(object), parent, screen);
+}
+
+RectLayout LayoutChild(const SceneObject& object, const UiParts& parts, const RectLayout& parent,
+                       Vector2 screen) {
+    const RectTransform* rt = parts.rect;
     RectLayout out;
-    if (auto* canvas = object.GetComponent<Canvas>()) {
+    if (Canvas* canvas = parts.canvas) {
         out.canvas = canvas;
         if (canvas->space == CanvasSpace::Screen) {
             float sf = canvas->ScaleFactorFor(screen);
@@ -64,8 +102,9 @@ RectLayout LayoutChild(const SceneObject& object, const RectLayout& parent, Vect
 }
 
 RectLayout LayoutOf(const SceneObject& object, Vector2 screen) {
-    if (object.GetComponent<Canvas>()) return LayoutChild(object, {}, screen);
-    return LayoutChild(object, ParentLayout(object, screen), screen);
+    UiParts parts = FindUiParts(object);
+    if (parts.canvas) return LayoutChild(object, parts, {}, screen);
+    return LayoutChild(object, parts, ParentLayout(object, screen), screen);
 }
 
 Vector2 RectTransform::AnchoredPosition() const {
@@ -93,9 +132,13 @@ void RectTransform::Stretch(Vector2 min, Vector2 max, Vector2 insetMin, Vector2 
     SetAnchoredPosition((insetMin - insetMax) * 0.5f);
 }
 
-Vector2 RectTransform::Size() const { return LocalRect().Size(); }
+Vector2 RectTransform::Size() const {
+    return LocalRect().Size();
+}
 
-void RectTransform::SetSize(Vector2 size) { sizeDelta += size - Size(); }
+void RectTransform::SetSize(Vector2 size) {
+    sizeDelta += size - Size();
+}
 
 Rect RectTransform::LocalRect() const {
     return LayoutOf(Object(), CurrentScreenSize(GetWorld())).local;
@@ -132,6 +175,8 @@ std::array<Vector3, 4> RectTransform::WorldCorners() const {
     return out;
 }
 
-Canvas* RectTransform::GetCanvas() const { return Object().GetComponentInParent<Canvas>(); }
+Canvas* RectTransform::GetCanvas() const {
+    return Object().GetComponentInParent<Canvas>();
+}
 
 }  // namespace arena

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "platform/core/component.h"
 #include "platform/math/vector.h"
 #include "platform/ui/rect.h"
+#include "platform/ui/ui_part.h"
 
 namespace arena {
 
@@ -18,8 +18,10 @@ class SceneObject;
 // scales the rectangle about the pivot, so position and scale tweens move and pop widgets.
 // Rotation is not part of layout. An object below a canvas without a RectTransform is laid
 // out as a full-size group of its parent.
-class RectTransform : public Component {
+class RectTransform : public UiPart {
 public:
+    RectTransform() : UiPart(Kind::Rect) {}
+
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};
     Vector2 pivot{0.5f, 0.5f};
@@ -30,8 +32,8 @@ public:
     // A fixed-size rectangle anchored at one point of the parent.
     void Place(Vector2 anchor, Vector2 position, Vector2 size, Vector2 pivotPoint = {0.5f, 0.5f});
     // Anchors at `min` and `max` of the parent, edges moved in by `insetMin` and `insetMax`.
-    void Stretch(Vector2 min = {0.0f, 0.0f}, Vector2 max = {1.0f, 1.0f},
-                 Vector2 insetMin = {}, Vector2 insetMax = {});
+    void Stretch(Vector2 min = {0.0f, 0.0f}, Vector2 max = {1.0f, 1.0f}, Vector2 insetMin = {},
+                 Vector2 insetMax = {});
 
     // Size of the rectangle in canvas units (before scale), from the parent's size.
     Vector2 Size() const;
@@ -58,11 +60,11 @@ public:
 
 // Layout of any object below a canvas, with or without a RectTransform.
 struct RectLayout {
-    Rect local;               // own rectangle, pivot at the origin
-    Vector2 origin;           // canvas point = origin + scale * local point
+    Rect local;      // own rectangle, pivot at the origin
+    Vector2 origin;  // canvas point = origin + scale * local point
     Vector2 scale{1.0f, 1.0f};
-    Canvas* canvas = nullptr; // nearest canvas, null when none
-    float pixels = 1.0f;      // pixels per canvas unit; 0 under a world canvas
+    Canvas* canvas = nullptr;  // nearest canvas, null when none
+    float pixels = 1.0f;       // pixels per canvas unit; 0 under a world canvas
 
     Rect InCanvas() const {
         return Rect::FromCorners(origin + Vector2{scale.x * local.x, scale.y * local.y},
@@ -73,5 +75,7 @@ struct RectLayout {
 RectLayout LayoutOf(const SceneObject& object, Vector2 screen);
 // One step down: the layout of `object` inside its parent's layout `parent`.
 RectLayout LayoutChild(const SceneObject& object, const RectLayout& parent, Vector2 screen);
+RectLayout LayoutChild(const SceneObject& object, const UiParts& parts, const RectLayout& parent,
+                       Vector2 screen);
 
 }  // namespace arena

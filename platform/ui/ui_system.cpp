@@ -13,7 +13,9 @@ namespace arena {
 
 namespace {
 
-bool Live(const PointerTarget* t) { return t && t->IsActiveAndEnabled(); }
+bool Live(const PointerTarget* t) {
+    return t && t->IsActiveAndEnabled();
+}
 
 }  // namespace
 
@@ -36,7 +38,9 @@ void UiSystem::SetFocus(InputField* field) {
     if (old) old->onEndEdit.Invoke();
 }
 
-void UiSystem::SetExpanded(Dropdown* dropdown) { expanded_ = Ref<Dropdown>(dropdown); }
+void UiSystem::SetExpanded(Dropdown* dropdown) {
+    expanded_ = Ref<Dropdown>(dropdown);
+}
 
 // --- widgets under a point -------------------------------------------------------------
 
@@ -46,31 +50,27 @@ void UiSystem::Rebuild(World& world) {
     canvases_.clear();
     Canvas::Collect(world, canvases_);
     Vector2 screen = CurrentScreenSize(world);
-    for (Canvas* c : canvases_)
-        if (c->space == CanvasSpace::Screen)
-            Collect(c->Object(), LayoutOf(c->Object(), screen), screen);
+    for (Canvas* c : canvases_) {
+        if (c->space != CanvasSpace::Screen) continue;
+        const SceneObject& root = c->Object();
+        UiParts parts = FindUiParts(root);
+        Collect(root, parts, LayoutChild(root, parts, {}, screen), screen);
+    }
 }
 
-void UiSystem::Collect(const SceneObject& object, const RectLayout& layout, Vector2 screen) {
-    if (!object.ActiveInHierarchy()) return;
-    PointerTarget* pick = nullptr;
-    for (const auto& c : object.Components()) {
-        auto* t = dynamic_cast<PointerTarget*>(c.get());
-        if (!Live(t) || !t->AcceptsPointer()) continue;
-        if (!t->BlocksOnly()) {
-            pick = t;
-            break;
-        }
-        if (!pick) pick = t;
-    }
-    if (pick) {
+void UiSystem::Collect(const SceneObject& object, const UiParts& parts, const RectLayout& layout,
+                       Vector2 screen) {
+    if (PointerTarget* pick = parts.target) {
         Rect r = layout.InCanvas();
-        targets_.push_back({pick, {r.x * layout.pixels, r.y * layout.pixels,
-                                   r.width * layout.pixels, r.height * layout.pixels}});
+        targets_.push_back({pick,
+                            {r.x * layout.pixels, r.y * layout.pixels, r.width * layout.pixels,
+                             r.height * layout.pixels}});
     }
     for (const SceneObject* child : object.Children()) {
-        if (child->GetComponent<Canvas>()) continue;  // a canvas of its own, visited as a root
-        Collect(*child, LayoutChild(*child, layout, screen), screen);
+        if (!child->ActiveInHierarchy()) continue;
+        UiParts childParts = FindUiParts(*child);
+        if (childParts.canvas) continue;  // a canvas of its own, visited as a root
+        Collect(*child, childParts, LayoutChild(*child, childParts, layout, screen), screen);
     }
 }
 
@@ -119,7 +119,7 @@ void UiSystem::Move(TouchId id, Vector2 p, Vector2 delta) {
     if (!ptr || ptr->released) return;
     PointerTarget* owner = ptr->owner.Get();
     if (!Live(owner)) return;
-    dirty_ = true;
+    // Move handlers only track pointers; they run no game code that could change the tree.
     owner->OnPointerMove({id, p, delta, ptr->pressPosition});
 }
 
@@ -157,6 +157,7 @@ void UiSystem::OnNetwork(World& world) {
 
     for (int i = 0, n = input->TouchCount(); i < n; ++i) {
         Touch t = input->GetTouch(i);
+        if (t.fingerId < 0) break;  // a handler switched multi-touch off under this loop
         if (t.phase == TouchPhase::Began) {
             if (Find(t.fingerId)) Release(world, t.fingerId, t.position, {}, true);
             std::erase_if(pointers_, [&](const Pointer& p) { return p.id == t.fingerId; });

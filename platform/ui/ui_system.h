@@ -17,6 +17,7 @@ class Dropdown;
 class InputField;
 class SceneObject;
 struct RectLayout;
+struct UiParts;
 
 // Routes touches and the mouse's left button to interface widgets, once a frame in the
 // input phase (OnNetwork), so game code in OnFirstFrame and OnFrame sees this frame's
@@ -71,7 +72,8 @@ private:
 
     Pointer* Find(TouchId id);
     void Rebuild(World& world);
-    void Collect(const SceneObject& object, const RectLayout& layout, Vector2 screen);
+    void Collect(const SceneObject& object, const UiParts& parts, const RectLayout& layout,
+                 Vector2 screen);
     PointerTarget* Hit(World& world, Vector2 p);
     void Press(World& world, TouchId id, Vector2 p);
     void Move(TouchId id, Vector2 p, Vector2 delta);

@@ -4,7 +4,9 @@ namespace arena::utf8 {
 
 namespace {
 
-bool Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool Continuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 // Length of the well-formed sequence at the start of `s`, 0 when malformed; `cp` gets its
 // code point.
@@ -34,7 +36,9 @@ std::size_t Decode(std::string_view s, char32_t& cp) {
     return len;
 }
 
-bool Control(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
+bool Control(char32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp < 0xA0);
+}
 
 }  // namespace
 

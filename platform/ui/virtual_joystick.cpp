@@ -45,10 +45,10 @@ Vector2 VirtualJoystick::KeyboardValue() const {
     const auto* input = GetWorld().GetSystem<InputSystem>();
     if (!input) return {};
     auto held = [input](Key a, Key b) { return input->GetKey(a) || input->GetKey(b); };
-    Vector2 v{(held(Key::D, Key::RightArrow) ? 1.0f : 0.0f) -
-                  (held(Key::A, Key::LeftArrow) ? 1.0f : 0.0f),
-              (held(Key::W, Key::UpArrow) ? 1.0f : 0.0f) -
-                  (held(Key::S, Key::DownArrow) ? 1.0f : 0.0f)};
+    Vector2 v{
+        (held(Key::D, Key::RightArrow) ? 1.0f : 0.0f) -
+            (held(Key::A, Key::LeftArrow) ? 1.0f : 0.0f),
+        (held(Key::W, Key::UpArrow) ? 1.0f : 0.0f) - (held(Key::S, Key::DownArrow) ? 1.0f : 0.0f)};
     return ClampToDisc(v);
 }
 

@@ -33,7 +33,8 @@ TEST_F(CameraFixture, TheRayThroughTheCentreIsTheForwardAxisInAnyPose) {
     };
     for (const Quaternion& q : poses) {
         object.SetPositionAndRotation({3, 4, -5}, q);
-        for (Ray r : {camera.ScreenPointToRay({640, 360}), camera.ViewportPointToRay({0.5f, 0.5f})}) {
+        for (Ray r :
+             {camera.ScreenPointToRay({640, 360}), camera.ViewportPointToRay({0.5f, 0.5f})}) {
             ExpectNear(r.direction, object.Forward());
             ExpectNear(r.origin, object.Position() + object.Forward() * camera.nearClip);
         }
@@ -51,9 +52,9 @@ TEST_F(CameraFixture, EdgesAndCornersOfTheScreenMatchTheFieldOfView) {
         Vector3 sideways;  // the world direction the ray leans toward
     };
     const Case cases[] = {
-        {{640, 720}, 30.0f, {0, 1, 0}},                                     // top edge
-        {{640, 0}, 30.0f, {0, -1, 0}},                                      // bottom edge
-        {{1280, 360}, std::atan(tanX) * mathf::kRad2Deg, {0, 0, -1}},       // right edge
+        {{640, 720}, 30.0f, {0, 1, 0}},                                // top edge
+        {{640, 0}, 30.0f, {0, -1, 0}},                                 // bottom edge
+        {{1280, 360}, std::atan(tanX) * mathf::kRad2Deg, {0, 0, -1}},  // right edge
         {{0, 0}, std::atan(std::hypot(tanX, tanY)) * mathf::kRad2Deg, {0, -1, 1}},
     };
     for (const Case& c : cases) {
@@ -72,8 +73,7 @@ TEST_F(CameraFixture, EdgesAndCornersOfTheScreenMatchTheFieldOfView) {
 TEST_F(CameraFixture, WorldToScreenAndBackIsTheSamePoint) {
     object.SetPositionAndRotation({1, 2, 3}, Quaternion::Euler(15, 200, 0));
     const Vector3 points[] = {
-        object.Position() + object.Forward() * 10.0f,
-        object.TransformPoint({2, -1, 7}),
+        object.Position() + object.Forward() * 10.0f, object.TransformPoint({2, -1, 7}),
         object.TransformPoint({-30, 12, 50}),  // off the screen: still invertible
     };
     for (Vector3 p : points) {

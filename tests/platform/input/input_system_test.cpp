@@ -28,13 +28,13 @@ TEST_F(InputFixture, TouchPhasesAndDeltasFollowTheGesture) {
         Vector2 position, delta;
     };
     const Expect frames[] = {
-        {0, TouchPhase::Canceled, {}, {}},                 // 1: nothing yet
-        {1, TouchPhase::Began, {100, 100}, {0, 0}},        // 2
-        {1, TouchPhase::Moved, {120, 80}, {20, -20}},      // 3
-        {1, TouchPhase::Moved, {140, 60}, {20, -20}},      // 4
-        {1, TouchPhase::Moved, {160, 40}, {20, -20}},      // 5
-        {1, TouchPhase::Ended, {160, 40}, {0, 0}},         // 6: released where it stood
-        {0, TouchPhase::Canceled, {}, {}},                 // 7: gone
+        {0, TouchPhase::Canceled, {}, {}},             // 1: nothing yet
+        {1, TouchPhase::Began, {100, 100}, {0, 0}},    // 2
+        {1, TouchPhase::Moved, {120, 80}, {20, -20}},  // 3
+        {1, TouchPhase::Moved, {140, 60}, {20, -20}},  // 4
+        {1, TouchPhase::Moved, {160, 40}, {20, -20}},  // 5
+        {1, TouchPhase::Ended, {160, 40}, {0, 0}},     // 6: released where it stood
+        {0, TouchPhase::Canceled, {}, {}},             // 7: gone
     };
     for (const Expect& e : frames) {
         Step();

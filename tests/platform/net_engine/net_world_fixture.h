@@ -19,9 +19,13 @@ inline constexpr const char* kTestAppKey = "engine-test-key";
 
 // One player's whole game: a world with its networking layer on the in-memory network.
 struct Game {
-    Game(net::MemoryNetwork& network, std::uint64_t seed) : world(seed) {
-        world.AddSystem<physics::PhysicsSystem>();
-        net = &world.AddSystem<net::NetworkSystem>(world);
+    explicit Game(std::uint64_t seed) : world(seed) {}
+
+    // Uses the world's own networking layer (adding one, and physics, if the set-up did not).
+    void Attach(net::MemoryNetwork& network) {
+        if (!world.GetSystem<physics::PhysicsSystem>()) world.AddSystem<physics::PhysicsSystem>();
+        net = world.GetSystem<net::NetworkSystem>();
+        if (!net) net = &world.AddSystem<net::NetworkSystem>(world);
         net->SetTransportFactory(
             [&network] { return std::make_unique<net::MemoryClientTransport>(network); });
         net::NetworkSettings s;
@@ -47,12 +51,14 @@ protected:
         return s;
     }
 
-    // `setup` registers templates and scenes before anything runs.
+    // `setup` adds facilities and registers templates and scenes before anything runs.
     template <class Setup>
     Game& AddGame(Setup&& setup) {
-        games_.push_back(std::make_unique<Game>(network_, games_.size() + 1));
-        setup(games_.back()->world);
-        return *games_.back();
+        games_.push_back(std::make_unique<Game>(games_.size() + 1));
+        Game& g = *games_.back();
+        setup(g.world);
+        g.Attach(network_);
+        return g;
     }
 
     // One frame of every game, with the service between them; time moves 1/60 s.

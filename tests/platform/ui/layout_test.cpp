@@ -50,10 +50,9 @@ TEST_F(UiFixture, ScreenCanvasScalesTheReferenceResolutionToTheScreen) {
         float scale;
     };
     const Case cases[] = {
-        {{1280, 720}, 0.0f, 1.0f},
-        {{2560, 1440}, 0.0f, 2.0f},
-        {{640, 720}, 0.0f, 0.5f},  // matching width
-        {{640, 720}, 1.0f, 1.0f},  // matching height
+        {{1280, 720}, 0.0f, 1.0f}, {{2560, 1440}, 0.0f, 2.0f},
+        {{640, 720}, 0.0f, 0.5f},   // matching width
+        {{640, 720}, 1.0f, 1.0f},   // matching height
         {{640, 1440}, 0.5f, 1.0f},  // half way on a log scale: sqrt(0.5 * 2)
     };
     for (const Case& c : cases) {

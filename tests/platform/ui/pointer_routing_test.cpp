@@ -14,14 +14,12 @@ TEST_F(UiFixture, ATapOnAButtonClicksItAndATapBesideItDoesNot) {
     };
     // A 200 x 100 button centred at (300, 200) of the 1280 x 720 reference.
     const Case cases[] = {
-        {{1280, 720}, {300, 200}, true},
-        {{1280, 720}, {399, 249}, true},   // inside the corner
-        {{1280, 720}, {410, 200}, false},  // just beside it
-        {{1280, 720}, {300, 260}, false},  // just above it
-        {{2560, 1440}, {600, 400}, true},  // twice the size: the button is at twice the place
-        {{2560, 1440}, {300, 200}, false}, // where it would be unscaled
-        {{2560, 1440}, {790, 490}, true},
-        {{640, 360}, {150, 100}, true},
+        {{1280, 720}, {300, 200}, true},   {{1280, 720}, {399, 249}, true},  // inside the corner
+        {{1280, 720}, {410, 200}, false},                                    // just beside it
+        {{1280, 720}, {300, 260}, false},                                    // just above it
+        {{2560, 1440}, {600, 400}, true},   // twice the size: the button is at twice the place
+        {{2560, 1440}, {300, 200}, false},  // where it would be unscaled
+        {{2560, 1440}, {790, 490}, true},  {{640, 360}, {150, 100}, true},
         {{640, 360}, {210, 100}, false},
     };
     Counts counts;
@@ -159,7 +157,7 @@ TEST_F(UiFixture, GameCodeSeesThisFramesPressAndCanTellTouchesOverTheInterface) 
     Step(2);
     EXPECT_TRUE(ui.IsPointerOverUi(onButton));  // it began on the interface
     EXPECT_TRUE(ui.IsPointerOverUi(onWorld));   // it is over the button now
-    Step();  // released: still answered on its last frame
+    Step();                                     // released: still answered on its last frame
     EXPECT_TRUE(ui.IsPointerOverUi(onButton));
     Step();
     EXPECT_FALSE(ui.IsPointerOverUi(onButton));

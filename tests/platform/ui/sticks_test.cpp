@@ -26,9 +26,9 @@ TEST_F(StickFixture, TheValueIsTheKnobOffsetOverTheRadiusClampedToTheUnitDisc) {
         {{300, 200}, {1, 0}},
         {{200, 120}, {0, -0.8f}},
         {{100, 200}, {-1, 0}},
-        {{400, 200}, {1, 0}},                    // past the edge: clamped
-        {{300, 300}, {0.70711f, 0.70711f}},      // the corner lies outside the disc
-        {{1000, 200}, {1, 0}},                   // far outside the rectangle, still owned
+        {{400, 200}, {1, 0}},                // past the edge: clamped
+        {{300, 300}, {0.70711f, 0.70711f}},  // the corner lies outside the disc
+        {{1000, 200}, {1, 0}},               // far outside the rectangle, still owned
     };
     TouchId id = script.Hold(1, 20, {200, 200});
     Step();
@@ -73,6 +73,17 @@ TEST_F(StickFixture, TheFirstTouchOwnsItUntilItEndsAndReleaseResetsToZero) {
 
     object.SetActive(false);  // switching it off lets go as well
     EXPECT_EQ(stick.Value(), Vector2{});
+}
+
+TEST_F(StickFixture, AFloatingStickCentresWhereThePressBegan) {
+    stick.centreOnPress = true;
+    TouchId id = script.Hold(1, 5, {250, 150});
+    script.At(2).TouchMove(id, {250, 200});
+    Step();
+    EXPECT_EQ(stick.Value(), Vector2{});
+    Step();
+    EXPECT_NEAR(stick.Vertical(), 0.5f, 1e-4f);
+    EXPECT_NEAR(stick.CentreScreenPosition().x, 250.0f, 1e-4f);
 }
 
 TEST_F(StickFixture, KeysDriveItWhileNoTouchOwnsIt) {

@@ -19,13 +19,15 @@ TEST(Utf8, CountsCodePointsAndCleansWhatItAppends) {
     };
     const Case cases[] = {
         {"abc", 0, "abc"},
-        {"h\xC3\xA9llo", 3, "h\xC3\xA9l"},                    // é is two bytes, one character
+        {"h\xC3\xA9llo", 3, "h\xC3\xA9l"},  // é is two bytes, one character
         {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 2, "\xE6\x97\xA5\xE6\x9C\xAC"},  // 日本語
-        {"\xF0\x9F\x98\x80x", 1, "\xF0\x9F\x98\x80"},         // an emoji is one code point
-        {"a\xFF" "b\xC3", 0, "ab"},                           // stray and cut-off bytes
-        {"\xC0\xAF", 0, ""},                                  // overlong '/'
-        {"\xED\xA0\x80", 0, ""},                              // a surrogate
-        {"a\nb\tc\x7F", 0, "abc"},                            // control characters
+        {"\xF0\x9F\x98\x80x", 1, "\xF0\x9F\x98\x80"},  // an emoji is one code point
+        {"a\xFF"
+         "b\xC3",
+         0, "ab"},                  // stray and cut-off bytes
+        {"\xC0\xAF", 0, ""},        // overlong '/'
+        {"\xED\xA0\x80", 0, ""},    // a surrogate
+        {"a\nb\tc\x7F", 0, "abc"},  // control characters
     };
     for (const Case& c : cases) {
         std::string out;
@@ -57,8 +59,8 @@ struct FieldFixture : UiFixture {
 
 TEST_F(FieldFixture, TheLimitCountsCharactersNotBytesForTypingAndPaste) {
     script.TapAt(1, {640, 360});
-    script.Type(2, "\xC3\xA9t\xC3\xA9");                      // été: 3 characters, 5 bytes
-    script.Type(3, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E");   // pasted 日本語, 2 fit
+    script.Type(2, "\xC3\xA9t\xC3\xA9");                     // été: 3 characters, 5 bytes
+    script.Type(3, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E");  // pasted 日本語, 2 fit
     script.Type(4, "x");
     Step();
     EXPECT_TRUE(field.IsFocused());

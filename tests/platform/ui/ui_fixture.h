@@ -32,7 +32,7 @@ struct UiFixture : ::testing::Test {
 
     // A child of `parent` (the canvas when null) with a fixed-size rectangle.
     SceneObject& Box(std::string name, Vector2 anchor, Vector2 position, Vector2 size,
-                      SceneObject* parent = nullptr) {
+                     SceneObject* parent = nullptr) {
         SceneObject& o = world.CreateObject(std::move(name), parent ? parent : canvasObject);
         o.AddComponent<RectTransform>().Place(anchor, position, size);
         return o;

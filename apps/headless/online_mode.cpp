@@ -1,0 +1,32 @@
+#include "apps/headless/online_mode.h"
+
+#include <charconv>
+
+#include "platform/core/world.h"
+#include "platform/net/engine/network_system.h"
+
+namespace arena::headless {
+
+bool GoOnline(World& world, const std::string& hostPort, std::string* error) {
+    auto colon = hostPort.rfind(':');
+    unsigned port = 0;
+    if (colon == std::string::npos ||
+        std::from_chars(hostPort.data() + colon + 1, hostPort.data() + hostPort.size(), port).ec !=
+            std::errc() ||
+        port == 0 || port > 65535) {
+        *error = "--online wants HOST:PORT, got '" + hostPort + "'";
+        return false;
+    }
+    auto* net = world.GetSystem<net::NetworkSystem>();
+    net::NetworkSettings s = net::NetworkSettings::Load({}, nullptr);
+    s.host = hostPort.substr(0, colon);
+    s.port = static_cast<std::uint16_t>(port);
+    if (s.appKey.empty()) {
+        *error = "no application key: set ARENA_APP_KEY (or app_key in the network settings)";
+        return false;
+    }
+    net->SetSettings(s);
+    return true;
+}
+
+}  // namespace arena::headless
