@@ -5,6 +5,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -225,11 +226,12 @@ void Painter::DrawSprite(Rect r, std::string_view sprite, Color color) {
 }
 
 Vector2 Painter::DrawText(std::string_view text, Rect box, int pixelSize, Color color,
-                          Align horizontal, Align vertical, bool wrap) {
-    int wrapWidth = wrap ? std::max(1, static_cast<int>(box.width)) : 0;
+                          Align horizontal, Align vertical, bool wrap, float scale) {
+    if (!(scale > 0.0f) || !std::isfinite(scale)) return {};
+    int wrapWidth = wrap ? std::max(1, static_cast<int>(box.width / scale)) : 0;
     TextImage image = impl_->text.Get(text, pixelSize, wrapWidth);
     if (!image.texture) return {};
-    auto w = static_cast<float>(image.width), h = static_cast<float>(image.height);
+    float w = static_cast<float>(image.width) * scale, h = static_cast<float>(image.height) * scale;
     // Whole pixels keep glyphs sharp on the screen.
     float x = box.x + AlignOffset(horizontal, box.width - w);
     float y = box.y + AlignOffset(vertical, box.height - h);

@@ -48,10 +48,11 @@ public:
     void FillRect(Rect r, Color color);
     // A procedural sprite (see sprites.h) or, for another name, a filled rectangle.
     void DrawSprite(Rect r, std::string_view sprite, Color color);
-    // Text laid out in `box`, aligned on both axes. Returns the drawn text's size.
+    // Text laid out in `box`, aligned on both axes. Returns the drawn text's size. `scale`
+    // is surface units per pixel of the drawn text (canvases in the world are not in pixels).
     Vector2 DrawText(std::string_view text, Rect box, int pixelSize, Color color,
                      Align horizontal = Align::Start, Align vertical = Align::Start,
-                     bool wrap = false);
+                     bool wrap = false, float scale = 1.0f);
     // Text with its top-left corner at `at`.
     Vector2 DrawText(std::string_view text, Vector2 at, int pixelSize, Color color);
 

@@ -5,6 +5,39 @@
 #include "render/gles.h"
 
 namespace arena::render {
+namespace {
+
+// By scancode, so the keys keep their place on other keyboard layouts (WASD stays WASD).
+Key KeyOf(SDL_Scancode s) {
+    if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z)
+        return static_cast<Key>(static_cast<int>(Key::A) + (s - SDL_SCANCODE_A));
+    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9)
+        return static_cast<Key>(static_cast<int>(Key::Alpha1) + (s - SDL_SCANCODE_1));
+    switch (s) {
+        case SDL_SCANCODE_0: return Key::Alpha0;
+        case SDL_SCANCODE_SPACE: return Key::Space;
+        case SDL_SCANCODE_RETURN: return Key::Return;
+        case SDL_SCANCODE_KP_ENTER: return Key::KeypadEnter;
+        case SDL_SCANCODE_ESCAPE: return Key::Escape;
+        case SDL_SCANCODE_AC_BACK: return Key::Escape;  // a phone's back button
+        case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
+        case SDL_SCANCODE_DELETE: return Key::Delete;
+        case SDL_SCANCODE_TAB: return Key::Tab;
+        case SDL_SCANCODE_UP: return Key::UpArrow;
+        case SDL_SCANCODE_DOWN: return Key::DownArrow;
+        case SDL_SCANCODE_LEFT: return Key::LeftArrow;
+        case SDL_SCANCODE_RIGHT: return Key::RightArrow;
+        case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
+        case SDL_SCANCODE_RSHIFT: return Key::RightShift;
+        case SDL_SCANCODE_LCTRL: return Key::LeftControl;
+        case SDL_SCANCODE_RCTRL: return Key::RightControl;
+        case SDL_SCANCODE_LALT: return Key::LeftAlt;
+        case SDL_SCANCODE_RALT: return Key::RightAlt;
+        default: return Key::None;
+    }
+}
+
+}  // namespace
 
 struct Window::Impl {
     SDL_Window* window = nullptr;
@@ -73,6 +106,9 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& er
     }
     SDL_GL_MakeCurrent(impl->window, impl->context);
     SDL_GL_SetSwapInterval(config.vsync && !config.offscreen ? 1 : 0);
+    // Typing is switched on only while an input field has the focus (a phone shows its
+    // keyboard for it).
+    SDL_StopTextInput();
     impl->fullscreen = config.fullscreen && !config.offscreen;
     impl->RefreshSize();
     return std::unique_ptr<Window>(new Window(std::move(impl)));
@@ -114,6 +150,7 @@ void Window::PollEvents(std::vector<WindowEvent>& out) {
                 ev.type = e.type == SDL_KEYDOWN ? WindowEventType::KeyDown : WindowEventType::KeyUp;
                 ev.key = e.key.keysym.sym;
                 ev.keyName = SDL_GetKeyName(e.key.keysym.sym);
+                ev.inputKey = KeyOf(e.key.keysym.scancode);
                 break;
             case SDL_TEXTINPUT:
                 ev.type = WindowEventType::TextInput;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/input/key.h"
+
 namespace arena::render {
 
 struct WindowConfig {
@@ -45,6 +47,7 @@ struct WindowEvent {
     // Printable keys are their lower-case character ('a', '1', ' '); others use keyName.
     int key = 0;
     std::string keyName;  // "Space", "Escape", "Left", "A", "Return", ...
+    Key inputKey = Key::None;  // the engine's key, by position on the keyboard
     std::string text;
     int width = 0;
     int height = 0;
