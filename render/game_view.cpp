@@ -297,9 +297,15 @@ CameraView GameView::ViewOf(const Camera& camera) {
 }
 
 CameraView GameView::ChooseCamera(World& world, bool& overview) {
-    if (Camera* main = Camera::Main(world)) {
+    // Cameras draw in depth order and each covers the whole screen, so the picture is the
+    // last one's: a camera riding on the main one (an aiming view) shows when it is live.
+    thread_local std::vector<Camera*> cameras;
+    cameras.clear();
+    Camera::AllActive(world, cameras);
+    Camera* top = cameras.empty() ? Camera::Main(world) : cameras.back();
+    if (top) {
         overview = false;
-        return ViewOf(*main);
+        return ViewOf(*top);
     }
     overview = true;
     return DebugCamera(world);

@@ -35,7 +35,8 @@ public:
     // Between Renderer::BeginFrame and EndFrame.
     void Draw(Renderer& renderer, World& world);
 
-    // The main camera's view, or the overview; `overview` says which.
+    // The view of the last camera in drawing order (the main camera when it is the only
+    // one), or the overview; `overview` says which.
     static CameraView ChooseCamera(World& world, bool& overview);
     static CameraView ViewOf(const Camera& camera);
 

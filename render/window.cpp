@@ -151,6 +151,7 @@ void Window::PollEvents(std::vector<WindowEvent>& out) {
                 ev.key = e.key.keysym.sym;
                 ev.keyName = SDL_GetKeyName(e.key.keysym.sym);
                 ev.inputKey = KeyOf(e.key.keysym.scancode);
+                ev.control = (e.key.keysym.mod & KMOD_CTRL) != 0;
                 break;
             case SDL_TEXTINPUT:
                 ev.type = WindowEventType::TextInput;

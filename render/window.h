@@ -48,6 +48,7 @@ struct WindowEvent {
     int key = 0;
     std::string keyName;  // "Space", "Escape", "Left", "A", "Return", ...
     Key inputKey = Key::None;  // the engine's key, by position on the keyboard
+    bool control = false;      // a Ctrl key was held with this key
     std::string text;
     int width = 0;
     int height = 0;

@@ -1,5 +1,6 @@
-// The game in a window: SDL2 and OpenGL ES 3.0. Owns the loop: window events, one world
-// frame, drawing, swap. With --screenshot it draws a number of frames through the offscreen
+// The game in a window: SDL2 and OpenGL ES 3.0. Owns the loop: window events into the
+// engine's input, one world frame, drawing, swap. The world is set up exactly as the headless
+// runner's, so the same scenes run in both. With --screenshot it draws a number of frames through the offscreen
 // video driver and writes the last one as a PNG, which needs no display.
 #include <algorithm>
 #include <charconv>
@@ -12,34 +13,35 @@
 #include <vector>
 
 #include "apps/headless/demo_scene.h"
-#include "apps/window/demo_dressing.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/world.h"
-#include "platform/tween/tween.h"
 #include "render/audio_device.h"
+#include "render/game_view.h"
 #include "render/image_file.h"
+#include "render/input_bridge.h"
 #include "render/renderer.h"
 #include "render/window.h"
+#include "scenes/game_world.h"
 
 namespace {
 
 using namespace arena;
 
 struct Options {
-    std::string scene = "Demo";
+    std::string scene;  // empty: GameOnline when it is registered, else Demo
     unsigned long long seed = 1;
     bool fullscreen = false;
     int width = 1280;
     int height = 720;
     std::string screenshot;
     int frames = -1;  // -1: until closed
-    bool hud = true;
+    bool stats = false;
 };
 
 void PrintHelp() {
     std::puts(
         "arena: the game in a window (SDL2, OpenGL ES 3.0)\n"
-        "  --scene NAME        scene to open (default Demo)\n"
+        "  --scene NAME        scene to open (default GameOnline, or Demo without it)\n"
         "  --seed N            random seed (default 1)\n"
         "  --windowed          in a window (default)\n"
         "  --fullscreen        full screen at the desktop's size\n"
@@ -47,9 +49,10 @@ void PrintHelp() {
         "  --screenshot FILE   draw offscreen, no display needed, and write the last frame\n"
         "                      as a PNG\n"
         "  --frames N          frames to run (with --screenshot: default 60)\n"
-        "  --no-hud            no frame figures in the corner\n"
+        "  --stats             frame figures in the top left corner (F3 toggles them)\n"
         "  --help              this text\n"
-        "keys: Esc quits, F11 toggles full screen, H toggles the figures");
+        "keys: F11 toggles full screen, F3 the figures, Ctrl+Q quits; every other key goes\n"
+        "to the game. Without a touch screen the mouse's left button is also a touch.");
 }
 
 template <class T>
@@ -90,8 +93,8 @@ int ParseArguments(int argc, char** argv, Options& o) {
             ok = !o.screenshot.empty();
         } else if (a == "--frames") {
             ok = ParseNumber(value(), o.frames) && o.frames >= 1;
-        } else if (a == "--no-hud") {
-            o.hud = false;
+        } else if (a == "--stats") {
+            o.stats = true;
         } else {
             ok = false;
         }
@@ -172,33 +175,41 @@ int main(int argc, char** argv) {
 
     {
         World world(options.seed);
-        world.AddSystem<tween::TweenSystem>();
-        auto& audio = world.AddSystem<audio::AudioSystem>(!sound);
-        world.AddSystem<DemoDressing>();
-        if (sound) device.Attach(&audio.GetMixer());
+        scenes::SetUpGameWorld(world, {.headlessAudio = !sound,
+                                       .screenWidth = static_cast<float>(window->Width()),
+                                       .screenHeight = static_cast<float>(window->Height())});
         RegisterDemoScene(world);
+        if (sound)
+            if (auto* audio = world.GetSystem<audio::AudioSystem>())
+                device.Attach(&audio->GetMixer());
+        if (options.scene.empty()) options.scene = world.HasScene("GameOnline") ? "GameOnline" : "Demo";
         if (!world.LoadSceneNow(options.scene)) {
             std::fprintf(stderr, "arena: no scene named '%s'\n", options.scene.c_str());
             device.Attach(nullptr);
             return 1;
         }
 
+        render::InputBridge input;
+        render::GameView view;
         std::vector<render::WindowEvent> events;
         FrameClock clock;
         render::RenderStats lastStats;
         double last = window->Seconds();
         bool running = true;
+        bool typing = false;
         for (int frame = 0; running && (options.frames < 0 || frame < options.frames); ++frame) {
             events.clear();
             window->PollEvents(events);
             for (const render::WindowEvent& e : events) {
                 using T = render::WindowEventType;
                 if (e.type == T::Quit) running = false;
-                if (e.type == T::KeyDown && e.keyName == "Escape") running = false;
-                if (e.type == T::KeyDown && e.keyName == "F11")
-                    window->SetFullscreen(!window->Fullscreen());
-                if (e.type == T::KeyDown && e.key == 'h') options.hud = !options.hud;
+                if (e.type != T::KeyDown) continue;
+                if (e.keyName == "Q" && e.control) running = false;
+                if (e.keyName == "F11") window->SetFullscreen(!window->Fullscreen());
+                if (e.keyName == "F3") options.stats = !options.stats;
             }
+            input.Feed(world, events, window->Width(), window->Height(),
+                       window->HasTouchScreen());
             double now = window->Seconds();
             // Offscreen frames are evenly spaced, so a picture does not depend on the machine.
             double dt = offscreen ? 1.0 / 60.0 : std::clamp(now - last, 0.0, 0.1);
@@ -206,11 +217,14 @@ int main(int argc, char** argv) {
             clock.Add(dt);
 
             world.Step(static_cast<float>(dt));
+            if (bool wants = render::InputBridge::WantsText(world); wants != typing) {
+                typing = wants;
+                window->SetTextInput(typing);
+            }
 
             renderer->BeginFrame(window->Width(), window->Height());
-            render::CameraView camera = render::DebugCamera(world);
-            renderer->DrawWorld(world, camera);
-            if (options.hud) DrawHud(*renderer, world, lastStats, clock, true);
+            view.Draw(*renderer, world);
+            if (options.stats) DrawHud(*renderer, world, lastStats, clock, view.Stats().overview);
             renderer->EndFrame();
             lastStats = renderer->Stats();
 
@@ -219,6 +233,7 @@ int main(int argc, char** argv) {
                 if (!render::WritePng(options.screenshot, renderer->Width(), renderer->Height(),
                                       renderer->ReadPixels(), error)) {
                     std::fprintf(stderr, "arena: %s\n", error.c_str());
+                    device.Attach(nullptr);
                     return 1;
                 }
                 const render::RenderStats& s = renderer->Stats();
@@ -228,6 +243,7 @@ int main(int argc, char** argv) {
                     world.SceneName().c_str(), options.frames, s.drawCalls, s.instances);
             }
             window->SwapBuffers();
+            // Out of focus the game and its room run on (input is paused), at a slower pace.
             if (!offscreen && !window->Focused())
                 std::this_thread::sleep_for(std::chrono::milliseconds(30));
         }
