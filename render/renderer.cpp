@@ -46,6 +46,8 @@ precision mediump float;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+uniform vec3 uToFill;
+uniform vec3 uFillColor;
 in vec3 vNormal;
 in vec4 vColor;
 in float vSelfLit;
@@ -54,9 +56,11 @@ void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     float diffuse = max(dot(n, uToLight), 0.0);
-    // Sky above, ground below: surfaces facing away from the light still read as solid.
+    // Sky above, ground below, and a weak light from the other side: faces turned away from
+    // the sun still read as solid and keep their colour.
     vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
-    vec3 lit = vColor.rgb * (ambient + uLightColor * diffuse);
+    float fill = max(dot(n, uToFill), 0.0);
+    vec3 lit = vColor.rgb * (ambient + uLightColor * diffuse + uFillColor * fill);
     fragColor = vec4(mix(lit, vColor.rgb, vSelfLit), vColor.a);
 }
 )";
@@ -71,6 +75,7 @@ struct GpuMesh {
 struct Renderer::Impl {
     GLuint program = 0;
     GLint viewProjectionLoc = -1, toLightLoc = -1, lightColorLoc = -1, ambientLoc = -1;
+    GLint toFillLoc = -1, fillColorLoc = -1;
     GpuMesh meshes[kMeshSlots];
     GLuint instanceVbo = 0;
     GLsizeiptr instanceCapacity = 0;
@@ -139,6 +144,8 @@ std::unique_ptr<Renderer> Renderer::Create(std::string& error) {
     s.toLightLoc = glGetUniformLocation(s.program, "uToLight");
     s.lightColorLoc = glGetUniformLocation(s.program, "uLightColor");
     s.ambientLoc = glGetUniformLocation(s.program, "uAmbient");
+    s.toFillLoc = glGetUniformLocation(s.program, "uToFill");
+    s.fillColorLoc = glGetUniformLocation(s.program, "uFillColor");
     glGenBuffers(1, &s.instanceVbo);
     for (int p = 0; p < kPrimitiveCount; ++p) {
         auto primitive = static_cast<graphics::Primitive>(p);
@@ -194,6 +201,10 @@ void Renderer::DrawBuilt(const FrameBuilder& frame) {
         glUniform3f(s.toLightLoc, toLight.x, toLight.y, toLight.z);
         glUniform3f(s.lightColorLoc, s.light.color.r, s.light.color.g, s.light.color.b);
         glUniform3f(s.ambientLoc, s.light.ambient.r, s.light.ambient.g, s.light.ambient.b);
+        // The fill comes from across the sun, level with the ground.
+        Vector3 toFill = Vector3{-toLight.x, 0.35f, -toLight.z}.Normalized();
+        glUniform3f(s.toFillLoc, toFill.x, toFill.y, toFill.z);
+        glUniform3f(s.fillColorLoc, s.light.fill.r, s.light.fill.g, s.light.fill.b);
 
         glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
         auto bytes = static_cast<GLsizeiptr>(instances.size() * sizeof(Instance));

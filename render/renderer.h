@@ -21,6 +21,7 @@ struct LightSettings {
     Vector3 direction{-0.35f, -1.0f, 0.45f};  // the way the light travels
     Color color{1.0f, 0.96f, 0.88f};
     Color ambient{0.36f, 0.4f, 0.48f};
+    Color fill{0.3f, 0.3f, 0.32f};  // from the side away from the light
     Color clear{0.46f, 0.63f, 0.82f};
 };
 

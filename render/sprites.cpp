@@ -6,7 +6,9 @@
 namespace arena::render {
 namespace {
 
-constexpr std::string_view kNames[] = {"circle", "ring", "rounded", "glow", "knob", "arrow"};
+constexpr std::string_view kNames[] = {"circle", "ring",  "rounded",   "glow",     "knob",
+                                       "arrow",  "coin",  "gem",       "crosshair", "joystick",
+                                       "portrait"};
 
 // Coverage of a signed distance (negative inside), anti-aliased over about one pixel.
 float Coverage(float distance, float pixel) {
@@ -51,6 +53,32 @@ SpriteImage MakeSprite(std::string_view name, int side) {
             } else if (name == "knob") {
                 alpha = Coverage(r - 1.0f + pixel, pixel);
                 shade = r > 0.8f ? 1.0f : 0.75f + 0.25f * std::clamp(y * 0.5f + 0.5f, 0.0f, 1.0f);
+            } else if (name == "coin") {
+                // A disc with a darker inner rim, as a stamped coin.
+                alpha = Coverage(r - 1.0f + pixel, pixel);
+                shade = std::fabs(r - 0.7f) < 0.07f ? 0.7f : 1.0f;
+            } else if (name == "gem") {
+                // A diamond, its upper facets lighter.
+                alpha = Coverage((std::fabs(x) * 0.8f + std::fabs(y) - 0.95f) / 1.28f, pixel);
+                shade = y > 0.25f ? 1.0f : (x < 0.0f ? 0.85f : 0.7f);
+            } else if (name == "crosshair") {
+                // A thin ring and four ticks around an open middle.
+                float ring = std::fabs(r - 0.6f) - 0.06f;
+                float ax = std::fabs(x), ay = std::fabs(y);
+                float tickH = std::max(ay - 0.06f, std::max(0.3f - ax, ax - 0.95f));
+                float tickV = std::max(ax - 0.06f, std::max(0.3f - ay, ay - 0.95f));
+                alpha = Coverage(std::min({ring, tickH, tickV}), pixel);
+            } else if (name == "joystick") {
+                // The stick's base: a faint disc inside a ring.
+                float edge = Coverage(std::fabs(r - 0.9f) - 0.08f, pixel);
+                float inside = r < 0.9f ? 0.35f : 0.0f;
+                alpha = std::max(edge, inside);
+            } else if (name == "portrait") {
+                // Head and shoulders, lighter, on a darker rounded square of the tint.
+                float head = std::hypot(x, y - 0.25f) - 0.36f;
+                float shoulders = std::max(std::hypot(x * 0.75f, y + 1.0f) - 0.78f, -y - 1.0f);
+                alpha = Coverage(RoundedBoxDistance(x, y, 1.0f - pixel, 0.2f), pixel);
+                shade = std::min(head, shoulders) < 0.0f ? 1.0f : 0.6f;
             } else if (name == "arrow") {
                 // Inside when below both slanted edges and above the base.
                 float d = std::max({-y - 0.7f, (std::fabs(x) * 2.0f + y - 0.9f) / 2.2361f});

@@ -10,6 +10,9 @@ namespace arena::render {
 //   "circle"  filled disc            "ring"   circle outline
 //   "rounded" rounded rectangle      "glow"   soft radial fade
 //   "knob"    disc with a lit rim    "arrow"  triangle pointing up
+//   "coin"    disc with an inner rim "gem"    diamond with lighter upper facets
+//   "crosshair" ring with four ticks "joystick" faint disc inside a ring
+//   "portrait" head and shoulders on a rounded square
 // Any other name (and "") is a plain filled rectangle.
 struct SpriteImage {
     int width = 0;

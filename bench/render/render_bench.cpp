@@ -1,6 +1,8 @@
-// Cost of drawing an arena of about 500 mesh renderers at 1280x720 through the offscreen
-// driver (Mesa's llvmpipe here): the CPU building of a frame apart from the GL submission
-// and the GPU's own time, and draw calls per frame as identical objects multiply.
+// Cost of drawing an arena at 1280x720 through the offscreen driver (Mesa's llvmpipe here):
+// the CPU building of a frame (meshes found and packed, the interface laid out and painted,
+// GL calls issued) apart from the GPU's own time, and draw calls per frame as identical
+// objects multiply. The game's own arena is measured when its scene is registered; until then
+// a stand-in with its object counts and a heads-up display of the same widgets.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,7 +13,16 @@
 #include "bench/support/alloc_counter.h"
 #include "platform/core/world.h"
 #include "platform/graphics/mesh_renderer.h"
+#include "platform/camera/camera.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "platform/ui/virtual_joystick.h"
+#include "render/game_view.h"
 #include "render/offscreen.h"
+#include "scenes/game_world.h"
 
 namespace arena::render {
 namespace {
@@ -67,6 +78,57 @@ void BuildArena(World& world, int boxes) {
     }
 }
 
+SceneObject& Widget(World& w, SceneObject& parent, Vector2 anchor, Vector2 position, Vector2 size,
+                    Color color, const char* sprite = "") {
+    SceneObject& o = w.CreateObject("Widget", &parent);
+    o.AddComponent<RectTransform>().Place(anchor, position, size);
+    o.AddComponent<Image>(sprite, color);
+    return o;
+}
+
+void Label(World& w, SceneObject& parent, const char* text, int size) {
+    SceneObject& o = w.CreateObject("Label", &parent);
+    o.AddComponent<RectTransform>().Stretch();
+    Text& t = o.AddComponent<Text>(text);
+    t.fontSize = size;
+    t.color = Color::White();
+    t.alignment = TextAlignment::MiddleCenter;
+}
+
+// The arena's display: a health bar, four counters, a weapon bar of three, fire, jump and
+// weapon buttons, a stick and a drag field; a main camera behind a character.
+void BuildHudAndCamera(World& w) {
+    SceneObject& cam = w.CreateObject("Main Camera");
+    cam.SetTag("MainCamera");
+    cam.SetPosition({0, 5, -9});
+    cam.SetRotation(Quaternion::LookRotation(Vector3{0, 1, 2} - cam.Position()));
+    cam.AddComponent<Camera>().fieldOfView = 60.0f;
+    SceneObject& canvas = w.CreateObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    SceneObject& bar = Widget(w, canvas, {0, 1}, {180, -40}, {320, 28}, Color::Hex(0x202830));
+    Widget(w, bar, {0.5f, 0.5f}, {0, 0}, {320, 28}, Color::Hex(0x4CD964))
+        .GetComponent<Image>()
+        ->type = ImageType::Filled;
+    const char* counters[] = {"12", "3", "1", "450"};
+    for (int i = 0; i < 4; ++i)
+        Label(w, Widget(w, canvas, {1, 1}, {-90.0f - 130.0f * i, -40}, {120, 44},
+                        Color::Hex(0x000000, 0.3f), "rounded"),
+              counters[i], 26);
+    for (int i = 0; i < 3; ++i)
+        Label(w, Widget(w, canvas, {0.5f, 0}, {-110.0f + 110.0f * i, 60}, {96, 64},
+                        Color::Hex(0x2B3440, 0.85f), "rounded"),
+              i == 0 ? "Pukul" : i == 1 ? "Pistol" : "Senapan", 20);
+    const char* buttons[] = {"Tembak", "Loncat", "Senjata"};
+    for (int i = 0; i < 3; ++i) {
+        SceneObject& b = Widget(w, canvas, {1, 0}, {-150.0f - 150.0f * i, 150.0f + 60.0f * i},
+                                {130, 130}, Color::Hex(0xD64541, 0.9f), "circle");
+        b.AddComponent<Button>();
+        Label(w, b, buttons[i], 24);
+    }
+    Widget(w, canvas, {0, 0}, {190, 190}, {260, 260}, Color(1, 1, 1, 0.3f), "ring")
+        .AddComponent<VirtualJoystick>();
+}
+
 CameraView Overview() {
     CameraView c;
     c.position = {0, 38, -42};
@@ -114,7 +176,43 @@ void BM_BuildFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildFrame)->Unit(benchmark::kMicrosecond);
 
-// A whole frame, waited for: build, submit, then glFinish for llvmpipe's rasterising.
+// Draws frames of `world` and reports per frame: the CPU time from the frame's start to its
+// last GL call (cpu_frame_us; of which mesh building build_us), the wait for the GPU, and
+// draw calls.
+void Frames(benchmark::State& state, World& world, Renderer& r, GameView& view, Window& window,
+            bool animate = true) {
+    using Clock = std::chrono::steady_clock;
+    double cpu = 0, build = 0, gpu = 0;
+    int drawCalls = 0, meshCalls = 0, instances = 0, n = 0;
+    for (auto _ : state) {
+        if (animate) Animate(world, ++n);
+        else world.Step(1.0f / 60.0f);
+        auto start = Clock::now();
+        r.BeginFrame(kWidth, kHeight);
+        view.Draw(r, world);
+        r.EndFrame();
+        auto issued = Clock::now();
+        r.Finish();
+        auto done = Clock::now();
+        window.SwapBuffers();
+        cpu += std::chrono::duration<double, std::micro>(issued - start).count();
+        gpu += std::chrono::duration<double, std::micro>(done - issued).count();
+        build += r.Stats().buildMicros;
+        drawCalls = r.Stats().drawCalls;
+        meshCalls = r.Stats().meshDrawCalls;
+        instances = r.Stats().instances;
+    }
+    double frames = static_cast<double>(state.iterations());
+    state.counters["cpu_frame_us"] = cpu / frames;
+    state.counters["build_us"] = build / frames;
+    state.counters["gpu_wait_us"] = gpu / frames;
+    state.counters["draw_calls"] = drawCalls;
+    state.counters["mesh_draw_calls"] = meshCalls;
+    state.counters["meshes"] = instances;
+}
+
+// A whole frame, waited for: world meshes and interface through the game view, then
+// glFinish for llvmpipe's rasterising. The argument is the number of identical crates.
 void BM_RenderFrame(benchmark::State& state) {
     auto& surface = Surface();
     if (!surface) {
@@ -122,35 +220,36 @@ void BM_RenderFrame(benchmark::State& state) {
         return;
     }
     World world;
+    scenes::SetUpGameWorld(world, {.inMemoryStore = true});
     BuildArena(world, static_cast<int>(state.range(0)));
+    BuildHudAndCamera(world);
+    world.Step(1.0f / 60.0f);
     Renderer& r = surface->GetRenderer();
-    double build = 0, submit = 0, gpu = 0;
-    int drawCalls = 0, meshCalls = 0, instances = 0, n = 0;
-    for (auto _ : state) {
-        Animate(world, ++n);
-        r.BeginFrame(kWidth, kHeight);
-        r.DrawWorld(world, Overview());
-        r.Paint().DrawText("Score 1234", Vector2{20, 20}, 24, Color::White());
-        r.EndFrame();
-        auto t = std::chrono::steady_clock::now();
-        r.Finish();
-        gpu +=
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t).count();
-        surface->GetWindow().SwapBuffers();
-        build += r.Stats().buildMicros;
-        submit += r.Stats().submitMicros;
-        drawCalls = r.Stats().drawCalls;
-        meshCalls = r.Stats().meshDrawCalls;
-        instances = r.Stats().instances;
-    }
-    double frames = static_cast<double>(state.iterations());
-    state.counters["build_us"] = build / frames;
-    state.counters["submit_us"] = submit / frames;
-    state.counters["gpu_wait_us"] = gpu / frames;
-    state.counters["draw_calls"] = drawCalls;
-    state.counters["mesh_draw_calls"] = meshCalls;
-    state.counters["meshes"] = instances;
+    GameView view;
+    Frames(state, world, r, view, surface->GetWindow());
 }
+BENCHMARK(BM_RenderFrame)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The game's online arena, single-player, when it is registered.
+void BM_ArenaFrame(benchmark::State& state) {
+    auto& surface = Surface();
+    if (!surface) {
+        state.SkipWithError("no GL ES 3.0 context");
+        return;
+    }
+    World world;
+    scenes::SetUpGameWorld(world, {.inMemoryStore = true});
+    if (!world.HasScene("GameOnline") || !world.LoadSceneNow("GameOnline")) {
+        state.SkipWithError("no GameOnline scene yet");
+        return;
+    }
+    for (int i = 0; i < 30; ++i) world.Step(1.0f / 60.0f);
+    Renderer& r = surface->GetRenderer();
+    GameView view;
+    Frames(state, world, r, view, surface->GetWindow(), false);
+}
+BENCHMARK(BM_ArenaFrame)->Unit(benchmark::kMillisecond);
+
 // What any frame costs here: clear, one label, finish, swap.
 void BM_EmptyFrame(benchmark::State& state) {
     auto& surface = Surface();
@@ -169,8 +268,6 @@ void BM_EmptyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
 
-// 200 boxes is the arena of about 500 objects; more boxes must not add draw calls.
-BENCHMARK(BM_RenderFrame)->Arg(200)->Arg(800)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace arena::render

@@ -30,7 +30,11 @@ INSTANTIATE_TEST_SUITE_P(All, Sprites,
                          ::testing::Values(SpriteCase{"circle", 255, 0}, SpriteCase{"ring", 0, 0},
                                            SpriteCase{"rounded", 255, 0},
                                            SpriteCase{"glow", 244, 0}, SpriteCase{"knob", 255, 0},
-                                           SpriteCase{"arrow", 255, 0}));
+                                           SpriteCase{"arrow", 255, 0}, SpriteCase{"coin", 255, 0},
+                                           SpriteCase{"gem", 255, 0},
+                                           SpriteCase{"crosshair", 0, 0},
+                                           SpriteCase{"joystick", 89, 0},
+                                           SpriteCase{"portrait", 255, 0}));
 
 TEST(SpritesShape, RingIsOpaqueOnItsBandAndArrowPointsUp) {
     SpriteImage ring = MakeSprite("ring", 64);
