@@ -133,10 +133,11 @@ protected:
         RegisterCheckScene(world_);
     }
 
+    // Steps and draws `frames` frames; 0 draws the current state again.
     void Draw(int frames) {
         Renderer& r = offscreen_->GetRenderer();
-        for (int i = 0; i < frames; ++i) {
-            world_.Step(1.0f / 60.0f);
+        for (int i = 0; i < std::max(frames, 1); ++i) {
+            if (frames > 0) world_.Step(1.0f / 60.0f);
             r.BeginFrame(kWidth, kHeight);
             view_.Draw(r, world_);
             r.EndFrame();
@@ -176,6 +177,31 @@ protected:
         SceneObject* o = world_.Find(name);
         EXPECT_NE(o, nullptr) << name;
         return o ? o->GetComponent<RectTransform>()->ScreenRect() : arena::Rect{};
+    }
+
+    // Where the drawn picture shows a point of the world, window pixels from the top left.
+    bool Shown(Vector3 p, float& x, float& y) {
+        return ProjectToScreen(offscreen_->GetRenderer().LastFrame().ViewProjection(), p, kWidth,
+                               kHeight, x, y);
+    }
+    // How many pixels of a square around (x, y) change between two pictures.
+    static int Changed(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
+                       float x, float y, int half) {
+        int n = 0;
+        for (int py = static_cast<int>(y) - half; py <= static_cast<int>(y) + half; ++py)
+            for (int px = static_cast<int>(x) - half; px <= static_cast<int>(x) + half; ++px) {
+                if (px < 0 || py < 0 || px >= kWidth || py >= kHeight) continue;
+                std::size_t i = (static_cast<std::size_t>(py) * kWidth + px) * 4;
+                int d = std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) +
+                        std::abs(a[i + 2] - b[i + 2]);
+                n += d > 40 ? 1 : 0;
+            }
+        return n;
+    }
+    static void ShowMeshes(SceneObject& o, bool on) {
+        std::vector<MeshRenderer*> meshes;
+        o.GetComponentsInChildren(meshes);
+        for (MeshRenderer* m : meshes) m->SetEnabled(on);
     }
 
     std::unique_ptr<Offscreen> offscreen_;
@@ -274,6 +300,48 @@ TEST_F(GameViewTest, TheDeepestLiveCameraIsThePicture) {
     sub.SetActive(false);
     Draw(1);
     EXPECT_TRUE(Reddish(AtScreen(Projected({-2.5f, 1.3f, -0.76f}))));
+}
+
+// The online arena, single-player, as it starts: the character standing on the arena in the
+// middle of the picture, the health bar full and the counters written.
+TEST_F(GameViewTest, OnlineArenaShowsTheCharacterTheArenaTheHealthBarAndTheCounters) {
+    if (!world_.HasScene("GameOnline")) GTEST_SKIP() << "the online arena is not registered";
+    ASSERT_TRUE(world_.LoadSceneNow("GameOnline"));
+    Draw(30);
+    Save("arena.png");
+    ASSERT_FALSE(view_.Stats().overview);
+    std::vector<std::uint8_t> shown = pixels_;
+
+    // The character: its meshes make the difference around its middle, near the centre.
+    SceneObject* player = world_.FindWithTag("Player");
+    ASSERT_NE(player, nullptr);
+    float x = 0, y = 0;
+    ASSERT_TRUE(Shown(player->Position() + Vector3{0, 1.0f, 0}, x, y));
+    EXPECT_NEAR(x, kWidth / 2.0f, kWidth / 4.0f);
+    EXPECT_NEAR(y, kHeight / 2.0f, kHeight / 3.0f);
+    ShowMeshes(*player, false);
+    Draw(0);
+    EXPECT_GT(Changed(shown, pixels_, x, y, 6), 120) << "the character covers its middle";
+    ShowMeshes(*player, true);
+
+    // The arena: its floor fills the picture under the character's feet and beside them.
+    SceneObject* floor = world_.Find("Lantai");
+    ASSERT_NE(floor, nullptr);
+    float fx = 0, fy = 0;
+    ASSERT_TRUE(Shown(player->Position() + Vector3{1.5f, 0.0f, 1.5f}, fx, fy));
+    ShowMeshes(*floor, false);
+    Draw(0);
+    EXPECT_GT(Changed(shown, pixels_, fx, fy, 5), 100) << "the floor is drawn";
+    ShowMeshes(*floor, true);
+
+    // The health bar is full and green; the counters have their digits in their boxes.
+    arena::Rect bar = ScreenRectOf("UI_Darah");
+    EXPECT_GT(bar.width, 100.0f);
+    EXPECT_TRUE(Greenish(AtScreen({bar.x + bar.width * 0.1f, bar.y + bar.height * 0.5f})));
+    EXPECT_TRUE(Greenish(AtScreen({bar.x + bar.width * 0.3f, bar.y + bar.height * 0.5f})));
+    for (const char* counter :
+         {"TeksDarah", "TeksCoin", "TeksGem", "TeksScore", "Ui_Info_Level", "Ui_Info_Musuh"})
+        EXPECT_GT(CountIn(ScreenRectOf(counter), White), 15) << counter;
 }
 
 }  // namespace
