@@ -20,6 +20,7 @@
 #include "platform/ui/virtual_joystick.h"
 #include "render/game_view.h"
 #include "render/offscreen.h"
+#include "tests/render/offscreen_surface.h"
 #include "scenes/game_world.h"
 
 namespace arena::render {
@@ -125,7 +126,7 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         std::string error;
-        offscreen_ = Offscreen::Open(kWidth, kHeight, error);
+        offscreen_ = test::SharedOffscreen(kWidth, kHeight, error);
         if (!offscreen_) GTEST_SKIP() << "no GL ES 3.0 context here: " << error;
         scenes::SetUpGameWorld(world_, {.inMemoryStore = true,
                                         .screenWidth = static_cast<float>(kWidth),
@@ -204,7 +205,7 @@ protected:
         for (MeshRenderer* m : meshes) m->SetEnabled(on);
     }
 
-    std::unique_ptr<Offscreen> offscreen_;
+    Offscreen* offscreen_ = nullptr;
     World world_{7};
     GameView view_;
     std::vector<std::uint8_t> pixels_;

@@ -6,6 +6,7 @@
 #include "platform/core/world.h"
 #include "platform/graphics/mesh_renderer.h"
 #include "render/offscreen.h"
+#include "tests/render/offscreen_surface.h"
 
 namespace arena::render {
 namespace {
@@ -26,7 +27,7 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         std::string error;
-        offscreen_ = Offscreen::Open(kWidth, kHeight, error);
+        offscreen_ = test::SharedOffscreen(kWidth, kHeight, error);
         if (!offscreen_) GTEST_SKIP() << "no GL ES 3.0 context here: " << error;
     }
 
@@ -35,7 +36,7 @@ protected:
         return {p[0], p[1], p[2]};
     }
 
-    std::unique_ptr<Offscreen> offscreen_;
+    Offscreen* offscreen_ = nullptr;
     std::vector<std::uint8_t> pixels_;
 };
 
