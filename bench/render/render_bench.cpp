@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -176,26 +177,36 @@ void BM_BuildFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildFrame)->Unit(benchmark::kMicrosecond);
 
-// Draws frames of `world` and reports per frame: the CPU time from the frame's start to its
-// last GL call (cpu_frame_us; of which mesh building build_us), the wait for the GPU, and
-// draw calls.
+// This thread's own CPU time in microseconds: waits for the driver's threads are not in it.
+double ThreadMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// Draws frames of `world` and reports per frame: the wall time from the frame's start to its
+// last GL call (issue_us) and this thread's CPU time in it (cpu_frame_us: the game view's
+// walk, mesh building build_us, painting, and what the software driver does on the calling
+// thread), the wait for the GPU after it, and draw calls.
 void Frames(benchmark::State& state, World& world, Renderer& r, GameView& view, Window& window,
             bool animate = true) {
     using Clock = std::chrono::steady_clock;
-    double cpu = 0, build = 0, gpu = 0;
+    double cpu = 0, wall = 0, build = 0, gpu = 0;
     int drawCalls = 0, meshCalls = 0, instances = 0, n = 0;
     for (auto _ : state) {
         if (animate) Animate(world, ++n);
         else world.Step(1.0f / 60.0f);
+        double threadStart = ThreadMicros();
         auto start = Clock::now();
         r.BeginFrame(kWidth, kHeight);
         view.Draw(r, world);
         r.EndFrame();
         auto issued = Clock::now();
+        cpu += ThreadMicros() - threadStart;
         r.Finish();
         auto done = Clock::now();
         window.SwapBuffers();
-        cpu += std::chrono::duration<double, std::micro>(issued - start).count();
+        wall += std::chrono::duration<double, std::micro>(issued - start).count();
         gpu += std::chrono::duration<double, std::micro>(done - issued).count();
         build += r.Stats().buildMicros;
         drawCalls = r.Stats().drawCalls;
@@ -204,6 +215,7 @@ void Frames(benchmark::State& state, World& world, Renderer& r, GameView& view, 
     }
     double frames = static_cast<double>(state.iterations());
     state.counters["cpu_frame_us"] = cpu / frames;
+    state.counters["issue_us"] = wall / frames;
     state.counters["build_us"] = build / frames;
     state.counters["gpu_wait_us"] = gpu / frames;
     state.counters["draw_calls"] = drawCalls;
