@@ -1,6 +1,10 @@
 # Warnings and sanitizers for the project's own targets; third-party headers come in as SYSTEM.
 add_library(arena_options INTERFACE)
 target_compile_options(arena_options INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+# GCC 12 at -O3 reports string concatenation as an overlapping copy (a known false positive).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(arena_options INTERFACE -Wno-restrict)
+endif()
 if(ARENA_WERROR)
   target_compile_options(arena_options INTERFACE -Werror)
 endif()

@@ -1,11 +1,13 @@
 #include "scenes/register_scenes.h"
 
+#include "scenes/arena/game_online.h"
 #include "scenes/lobby/lobby_scenes.h"
 
 namespace arena::scenes {
 
 void RegisterScenes(World& world) {
     RegisterLobbyScenes(world);
+    RegisterGameOnline(world);
 }
 
 }  // namespace arena::scenes

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "game/player/spawn_char.h"
 #include "platform/core/world.h"
 #include "platform/net/engine/network_system.h"
 
@@ -26,6 +27,8 @@ bool GoOnline(World& world, const std::string& hostPort, std::string* error) {
         return false;
     }
     net->SetSettings(s);
+    // As the menu's online switch: the arena then plays in the room instead of alone.
+    game::SpawnChar::Offline.In(world) = false;
     return true;
 }
 

@@ -114,6 +114,7 @@ void SceneObject::WorldTransform(Vector3& position, Quaternion& rotation, Vector
 }
 
 Vector3 SceneObject::Position() const {
+    if (!parent_) return localPosition_;
     Vector3 p, s;
     Quaternion r;
     WorldTransform(p, r, s);

@@ -35,12 +35,17 @@ bool RoomClient::Queue(Channel ch, const wire::ClientMessage& m) {
     return true;
 }
 
-void RoomClient::Flush() {
+void RoomClient::HandOver() {
     if (!transportUp_) return;
     if (!outReliable_.empty()) transport_->Send(Channel::kReliable, outReliable_);
     if (!outUnreliable_.empty()) transport_->Send(Channel::kUnreliable, outUnreliable_);
     outReliable_.clear();
     outUnreliable_.clear();
+}
+
+void RoomClient::Flush() {
+    if (!transportUp_) return;
+    HandOver();
     transport_->Flush();
 }
 
@@ -188,11 +193,13 @@ bool RoomClient::IsMine(ObjectId id) const {
 
 int RoomClient::Poll() {
     reported_ = 0;
-    Flush();
-    // Bounded so that one poll cannot spin forever on a flood.
-    for (int i = 0; i < 4096 && state_ != SessionState::kDisconnected && transport_->Poll(event_);
-         ++i) {
+    HandOver();
+    // One socket round: the transport's poll sends what was handed over and reads what came;
+    // the rest is drained without touching the socket. Bounded against a flood.
+    bool more = transport_->Poll(event_);
+    for (int i = 0; i < 4096 && more; ++i) {
         OnTransportEvent(event_);
+        more = state_ != SessionState::kDisconnected && transport_->PollQueued(event_);
     }
     Flush();
     return reported_;

@@ -109,6 +109,7 @@ private:
     };
 
     void Emit(const RoomEvent& e);
+    void HandOver();  // queued frames to the transport, which sends them on its next poll
     bool Queue(Channel ch, const wire::ClientMessage& m);
     void OnTransportEvent(ClientEvent& e);
     void OnMessage(wire::ServiceMessage& m);

@@ -153,13 +153,14 @@ void PhysicsSystem::Register(Collider& c) {
 void PhysicsSystem::Unregister(Collider& c) {
     if (c.slot_ < 0) return;
     Slot& s = slots_[static_cast<std::size_t>(c.slot_)];
+    if (!c.body_.IsNull()) bodySlots_[c.body_.index] = {};
     sim_->DestroyBody(c.body_);
     c.body_ = {};
     if (Rigidbody* rb = c.rigidbody_.Get(); rb && rb->shape_.Get() == &c) rb->shape_.Reset();
     c.rigidbody_.Reset();
     c.isRigidbodyShape_ = false;
     s.collider = nullptr;
-    ++s.generation;
+    if (++s.generation == 0) s.generation = 1;  // 0 is what stale ids read
     freeSlots_.push_back(c.slot_);
     std::erase(pending_, c.slot_);
     c.slot_ = -1;
@@ -224,6 +225,10 @@ void PhysicsSystem::CreateBody(Collider& c) {
         def.kind = attached ? BodyKind::Kinematic : BodyKind::Static;
     }
     c.body_ = sim_->CreateBody(def);
+    if (!c.body_.IsNull()) {
+        if (c.body_.index >= bodySlots_.size()) bodySlots_.resize(c.body_.index + 1);
+        bodySlots_[c.body_.index] = {c.body_.generation, c.slot_};
+    }
     c.isRigidbodyShape_ = isShape;
     c.rigidbody_ = Ref<Rigidbody>(attached);
     c.syncedVersion_ = o.TransformVersion();
@@ -235,13 +240,16 @@ void PhysicsSystem::CreateBody(Collider& c) {
 Collider* PhysicsSystem::FromUserData(std::uint64_t userData) const {
     auto index = static_cast<std::size_t>(userData & 0xFFFFFFFFu);
     auto gen = static_cast<std::uint32_t>(userData >> 32);
-    if (index >= slots_.size()) return nullptr;
+    if (index >= slots_.size() || gen == 0) return nullptr;
     const Slot& s = slots_[index];
     return s.generation == gen ? s.collider : nullptr;
 }
 
 Collider* PhysicsSystem::ColliderOf(BodyId id) const {
-    return sim_->IsValid(id) ? FromUserData(sim_->UserData(id)) : nullptr;
+    if (id.IsNull() || id.index >= bodySlots_.size()) return nullptr;
+    const BodySlot& b = bodySlots_[id.index];
+    return b.generation == id.generation ? slots_[static_cast<std::size_t>(b.slot)].collider
+                                         : nullptr;
 }
 
 void PhysicsSystem::SyncToBodies() {

@@ -170,9 +170,16 @@ private:
     void Dispatch();
     Collider* FromUserData(std::uint64_t userData) const;
 
+    // Which slot made each body, by body index: sensors look up every body they overlap.
+    struct BodySlot {
+        std::uint32_t generation = 0;
+        int slot = -1;
+    };
+
     std::unique_ptr<PhysicsWorld> sim_;
     Vector3 gravity_;
     std::vector<Slot> slots_;
+    std::vector<BodySlot> bodySlots_;
     std::vector<int> freeSlots_;
     std::vector<int> pending_;
     std::vector<BodyId> overlapScratch_;

@@ -32,7 +32,6 @@ private:
     std::int64_t pulsedFrame_ = -1;
     std::vector<SceneObject*> detected_;
     std::vector<SceneObject*> byDistance_;
-    std::vector<class Collider*> scratch_;
 };
 
 }  // namespace arena

@@ -47,11 +47,13 @@ RoomService::RoomService(ServiceSettings settings, net::ServerTransport& transpo
 RoomService::~RoomService() = default;
 
 void RoomService::Update(int waitMs) {
-    // Bounded so that a flood on the socket cannot starve the timers and the flush.
-    constexpr int kMaxEventsPerUpdate = 8192;
+    // Bounded so that a steady stream cannot hold back the flush: what the events queued goes
+    // out after at most this many of them.
+    constexpr int kMaxEventsPerUpdate = 256;
+    // One socket round a tick: what the last tick queued leaves with the acknowledgements.
     if (transport_.Poll(event_, waitMs)) {
         HandleEvent(event_);
-        for (int i = 1; i < kMaxEventsPerUpdate && transport_.Poll(event_, 0); ++i) {
+        for (int i = 1; i < kMaxEventsPerUpdate && transport_.PollQueued(event_); ++i) {
             HandleEvent(event_);
         }
     }
@@ -69,7 +71,7 @@ void RoomService::HandleEvent(const net::ServerEvent& event) {
         case net::ServerEvent::Type::kDisconnected: {
             auto it = connections_.find(event.connection);
             if (it == connections_.end()) break;
-            Logf(log_, LogLevel::kDebug, "connection %u left", event.connection);
+            Logf(log_, LogLevel::kInfo, "connection %u left", event.connection);
             if (it->second->room) LeaveRoom(*it->second);
             Forget(event.connection);
             break;
@@ -80,15 +82,25 @@ void RoomService::HandleEvent(const net::ServerEvent& event) {
 
 void RoomService::Tick() {
     const int64_t now = clock_.NowMicros();
-    for (auto& [id, c] : connections_) {
-        if (c->state == State::kAwaitingHello && !c->closing &&
-            now - c->connectedAt > settings_.limits.handshakeTimeoutMicros) {
-            Close(*c, CloseCode::kHandshakeTimeout, "no hello in time");
+    constexpr int64_t kSweepMicros = 100'000;
+    if (now - lastSweep_ >= kSweepMicros || now < lastSweep_) {
+        lastSweep_ = now;
+        for (auto& [id, c] : connections_) {
+            if (c->state == State::kAwaitingHello && !c->closing &&
+                now - c->connectedAt > settings_.limits.handshakeTimeoutMicros) {
+                Close(*c, CloseCode::kHandshakeTimeout, "no hello in time");
+            }
         }
     }
-    for (auto& [id, c] : connections_) FlushConnection(*c);
-    Reap();
-    transport_.Flush();
+    for (net::ConnectionId id : dirty_) {
+        auto it = connections_.find(id);
+        if (it != connections_.end()) {
+            it->second->dirty = false;
+            FlushConnection(*it->second);
+        }
+    }
+    dirty_.clear();
+    Reap();  // the transport sends what was queued on its next poll
     stats_.rooms.store(rooms_.size(), std::memory_order_relaxed);
     stats_.connections.store(connections_.size(), std::memory_order_relaxed);
 }
@@ -114,7 +126,7 @@ void RoomService::OnConnected(net::ConnectionId id) {
     Connection& ref = *c;
     const bool full = connections_.size() >= l.maxConnections;
     connections_[id] = std::move(c);
-    Logf(log_, LogLevel::kDebug, "connection %u opened", id);
+    Logf(log_, LogLevel::kInfo, "connection %u opened", id);
     if (full) Close(ref, CloseCode::kServiceFull, "the service is full");
 }
 
@@ -543,6 +555,10 @@ void RoomService::SendEncoded(Connection& c, Channel ch, std::span<const uint8_t
     }
     out.insert(out.end(), message.begin(), message.end());
     stats_.messagesOut.fetch_add(1, std::memory_order_relaxed);
+    if (!c.dirty) {
+        c.dirty = true;
+        dirty_.push_back(c.id);
+    }
 }
 
 void RoomService::Broadcast(Room& room, const Connection* except, Channel ch,
@@ -588,8 +604,9 @@ void RoomService::Reap() {
         auto it = connections_.find(id);
         if (it == connections_.end()) continue;
         Connection& c = *it->second;
-        Logf(log_, c.closeCode == CloseCode::kShutdown ? LogLevel::kDebug : LogLevel::kWarn, "closing connection %u (actor %u): %s", c.id, c.actor,
-             c.closeReason.c_str());
+        // Faults are warnings; a shutdown closes everyone and says so once, elsewhere.
+        Logf(log_, c.closeCode == CloseCode::kShutdown ? LogLevel::kDebug : LogLevel::kWarn,
+             "closing connection %u (actor %u): %s", c.id, c.actor, c.closeReason.c_str());
         if (c.room) LeaveRoom(c);  // may close others that fall too far behind
         // What was queued before the fault still goes out, then the reason, then the end.
         std::vector<uint8_t> bytes;

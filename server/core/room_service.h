@@ -37,7 +37,7 @@ public:
     // timers, then sends what was queued.
     void Update(int waitMs = 0);
     void HandleEvent(const net::ServerEvent& event);
-    // Handshake time-outs and the flush of every client's queue.
+    // Handshake time-outs (swept every 100 ms) and the flush of every queue that has bytes.
     void Tick();
     // Tells every client why, then ends every connection.
     void Shutdown(std::string_view reason);
@@ -65,6 +65,7 @@ private:
         TokenBucket unreliableMessages;
         std::vector<uint8_t> outReliable;
         std::vector<uint8_t> outUnreliable;
+        bool dirty = false;  // has queued bytes: listed in dirty_
         bool closing = false;
         net::CloseCode closeCode = net::CloseCode::kShutdown;
         std::string closeReason;
@@ -123,6 +124,8 @@ private:
     std::unordered_map<net::ConnectionId, std::unique_ptr<Connection>> connections_;
     std::map<std::string, std::unique_ptr<Room>, std::less<>> rooms_;
     std::vector<net::ConnectionId> closing_;
+    std::vector<net::ConnectionId> dirty_;
+    int64_t lastSweep_ = 0;
     std::vector<uint8_t> scratch_;
     net::ServerEvent event_;
 };

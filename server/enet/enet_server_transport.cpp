@@ -64,6 +64,9 @@ std::unique_ptr<EnetServerTransport> EnetServerTransport::Create(const EnetServe
     }
     impl->host->maximumPacketSize = net::wire::kMaxFrameBytes;
     impl->host->maximumWaitingData = s.maxWaitingBytesPerPeer;
+    // One socket takes every client of the worker: ENet's 256 KiB drops datagrams in bursts.
+    enet_socket_set_option(impl->host->socket, ENET_SOCKOPT_RCVBUF, s.socketBufferBytes);
+    enet_socket_set_option(impl->host->socket, ENET_SOCKOPT_SNDBUF, s.socketBufferBytes);
     impl->timeoutMinMs = s.timeoutMinMs;
     impl->timeoutMaxMs = s.timeoutMaxMs;
     return std::unique_ptr<EnetServerTransport>(new EnetServerTransport(std::move(impl)));
@@ -76,10 +79,18 @@ EnetServerTransport::~EnetServerTransport() = default;
 uint16_t EnetServerTransport::port() const { return impl_->host->address.port; }
 
 bool EnetServerTransport::Poll(net::ServerEvent& out, int timeoutMs) {
+    return Next(out, timeoutMs, true);
+}
+
+bool EnetServerTransport::PollQueued(net::ServerEvent& out) { return Next(out, 0, false); }
+
+bool EnetServerTransport::Next(net::ServerEvent& out, int timeoutMs, bool useSocket) {
     ENetEvent e{};
     for (;;) {
         int got = enet_host_check_events(impl_->host, &e);
-        if (got == 0) got = enet_host_service(impl_->host, &e, static_cast<uint32_t>(timeoutMs));
+        if (got == 0 && useSocket) {
+            got = enet_host_service(impl_->host, &e, static_cast<uint32_t>(timeoutMs));
+        }
         if (got <= 0) return false;
         timeoutMs = 0;
         switch (e.type) {

@@ -13,6 +13,7 @@ struct EnetServerSettings {
     uint16_t port = 0;
     size_t maxPeers = 4000;
     size_t maxWaitingBytesPerPeer = 256 * 1024;
+    int socketBufferBytes = 4 * 1024 * 1024;  // the kernel caps it at net.core.rmem_max
     uint32_t timeoutMinMs = 2000;
     uint32_t timeoutMaxMs = 5000;
 };
@@ -28,6 +29,7 @@ public:
     ~EnetServerTransport() override;
 
     bool Poll(net::ServerEvent& out, int timeoutMs = 0) override;
+    bool PollQueued(net::ServerEvent& out) override;
     bool Send(net::ConnectionId c, net::Channel ch, std::span<const uint8_t> data) override;
     void Disconnect(net::ConnectionId c) override;
     size_t PendingBytes(net::ConnectionId c) const override;
@@ -38,6 +40,7 @@ public:
 private:
     struct Impl;
     explicit EnetServerTransport(std::unique_ptr<Impl> impl);
+    bool Next(net::ServerEvent& out, int timeoutMs, bool useSocket);
     std::unique_ptr<Impl> impl_;
 };
 

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -41,11 +42,15 @@ uint16_t FreePortPair() {
 
 class ServiceProcess {
 public:
-    explicit ServiceProcess(uint16_t port) {
+    explicit ServiceProcess(uint16_t port, bool withKey = true) {
         pid_ = fork();
         if (pid_ == 0) {
             const std::string p = std::to_string(port);
-            setenv("ARENA_APP_KEY", kAppKey, 1);
+            if (withKey) {
+                setenv("ARENA_APP_KEY", kAppKey, 1);
+            } else {
+                unsetenv("ARENA_APP_KEY");
+            }
             execl(ROOM_SERVICE_BINARY, "room-service", "--address", "127.0.0.1", "--port",
                   p.c_str(), "--workers", "2", "--log-level", "warn", "--stats-interval", "0",
                   static_cast<char*>(nullptr));
@@ -59,10 +64,18 @@ public:
         }
     }
     // Asks for a clean stop and returns the exit status.
-    int Terminate() {
-        kill(pid_, SIGTERM);
+    int Terminate(int signal = SIGTERM) {
+        kill(pid_, signal);
         int status = 0;
         waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
+    }
+
+    // The exit status once the process has ended by itself.
+    std::optional<int> ExitStatusIfDone() {
+        int status = 0;
+        if (pid_ <= 0 || waitpid(pid_, &status, WNOHANG) != pid_) return std::nullopt;
         pid_ = -1;
         return status;
     }
@@ -197,6 +210,33 @@ TEST_F(EnetServiceTest, MalformedFrameCutsOnlyItsSender) {
     a.client.GetRoomCount();
     ASSERT_TRUE(PumpUntil([&] { return a.recorder.Has<net::RoomCountReport>(); }));
     EXPECT_TRUE(a.client.InRoom());
+}
+
+TEST_F(EnetServiceTest, InterruptStopsCleanlyAndTellsClients) {
+    EnetPlayer& a = Connect("A");
+    ASSERT_TRUE(a.client.CreateRoom("room", 5, true));
+    ASSERT_TRUE(PumpUntil([&] { return a.client.InRoom(); }));
+    const int status = service_->Terminate(SIGINT);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(PumpUntil([&] { return a.recorder.Has<net::Disconnected>(); }));
+    EXPECT_EQ(a.recorder.Last<net::Disconnected>().code, net::CloseCode::kShutdown);
+}
+
+TEST(EnetServiceProcessTest, WithoutAnApplicationKeyItDoesNotStart) {
+    const uint16_t port = FreePortPair();
+    ASSERT_NE(port, 0);
+    ServiceProcess service(port, false);
+    // It exits by itself with a usage error; the signal only ends a service that did not.
+    std::optional<int> status;
+    for (int i = 0; i < 500 && !status; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        status = service.ExitStatusIfDone();
+    }
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 2);
+    EXPECT_TRUE(UdpPortFree(port));
 }
 
 }  // namespace

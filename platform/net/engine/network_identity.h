@@ -43,6 +43,10 @@ public:
     bool IsNetworked() const { return id_ != 0; }
     bool IsMine() const;
     std::string OwnerNickName() const;
+    // Makes this a scene object of the room (ids 1 .. 2^20 - 1): the scene builder gives it
+    // the same id in every player's game, and the master client answers for it. Scene-wide
+    // components that speak to the room (a score, a spawner) carry one.
+    bool SetSceneId(ObjectId id);
     // The arguments given when the object was made through the networking layer.
     const RoomArgs& InstantiationData() const { return data_; }
 

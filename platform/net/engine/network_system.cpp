@@ -2,6 +2,7 @@
 
 #include "platform/core/world.h"
 #include "platform/net/transport/enet_client_transport.h"
+#include "platform/net/wire/limits.h"
 
 namespace arena::net {
 
@@ -39,6 +40,18 @@ bool NetworkIdentity::RpcArgs(std::string_view name, const RoomArgs& args,
         return true;
     }
     return sys->SendRoomMessage(*this, name, args, options);
+}
+
+bool NetworkIdentity::SetSceneId(ObjectId id) {
+    if (id == 0 || id >= wire::kFirstNetworkedObjectId || id_ != 0) {
+        GetWorld().GetLog().Error("net: '" + Object().Name() + "' cannot take the scene id " +
+                                  std::to_string(id));
+        return false;
+    }
+    id_ = id;
+    owner_ = 0;
+    if (NetworkSystem* sys = System()) sys->RegisterSceneObject(*this);
+    return true;
 }
 
 bool NetworkIdentity::SendState(std::span<const std::uint8_t> payload) {
@@ -89,7 +102,8 @@ void NetworkIdentity::ReceiveState(ActorNumber sender, std::span<const std::uint
 
 // --- NetworkSystem --------------------------------------------------------------------------
 
-NetworkSystem::NetworkSystem(World& world) : world_(world) {
+NetworkSystem::NetworkSystem(World& world)
+    : world_(world), nextOfflineId_(wire::kFirstNetworkedObjectId) {  // clear of scene ids
     factory_ = [] { return std::make_unique<EnetClientTransport>(); };
 }
 
@@ -213,6 +227,11 @@ NetworkIdentity* NetworkSystem::Find(ObjectId id) const {
     return it == objects_.end() ? nullptr : it->second.Get();
 }
 
+void NetworkSystem::RegisterSceneObject(NetworkIdentity& id) {
+    // A scene being built replaces the last scene's object of the same id.
+    objects_[id.id_] = Ref<NetworkIdentity>(&id);
+}
+
 SceneObject* NetworkSystem::Instantiate(std::string_view templateName, Vector3 position,
                                         Quaternion rotation, RoomArgs data) {
     WorldScope scope(world_);
@@ -302,7 +321,15 @@ void NetworkSystem::OnSceneLoaded(World&) {
     if (deferred_.empty()) return;
     std::vector<RoomEvent> held;
     held.swap(deferred_);
-    for (std::size_t i = 0; i < held.size(); ++i) {
+    // A load of this very scene asked for while it was pending is the one just made (the
+    // joiner's room report and the lobby both ask): loading it again would build it twice.
+    std::size_t first = 0;
+    while (first < held.size()) {
+        const auto* load = std::get_if<SceneLoad>(&held[first]);
+        if (!load || load->name != world_.SceneName()) break;
+        ++first;
+    }
+    for (std::size_t i = first; i < held.size(); ++i) {
         if (world_.ScenePending()) {  // a held event asked for another scene: wait again
             deferred_.insert(deferred_.end(), std::make_move_iterator(held.begin() + static_cast<long>(i)),
                              std::make_move_iterator(held.end()));
@@ -349,8 +376,12 @@ void NetworkSystem::CreateFromReport(const ObjectCreated& created) {
                                             made->id_ = created.objectId;
                                             made->owner_ = created.owner;
                                             made->data_ = created.args;
+                                            // Known before its components wake, so a room
+                                            // message sent from their OnCreate or OnEnable
+                                            // reaches this copy too.
+                                            objects_[created.objectId] = Ref<NetworkIdentity>(made);
                                         });
-    if (o && made) objects_[created.objectId] = Ref<NetworkIdentity>(made);
+    if (!o) objects_.erase(created.objectId);
 }
 
 void NetworkSystem::DropRoomObjects() {

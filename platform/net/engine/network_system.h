@@ -92,6 +92,8 @@ public:
     bool automaticallySyncScene = true;
 
     NetworkIdentity* Find(ObjectId id) const;
+    // Used by NetworkIdentity::SetSceneId.
+    void RegisterSceneObject(NetworkIdentity& id);
     RoomClient* Client() { return client_.get(); }
 
     // Used by identities.

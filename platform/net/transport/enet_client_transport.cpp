@@ -56,11 +56,15 @@ bool EnetClientTransport::Connect(std::string_view host, uint16_t port) {
     return true;
 }
 
-bool EnetClientTransport::Poll(ClientEvent& out) {
+bool EnetClientTransport::Poll(ClientEvent& out) { return Next(out, true); }
+
+bool EnetClientTransport::PollQueued(ClientEvent& out) { return Next(out, false); }
+
+bool EnetClientTransport::Next(ClientEvent& out, bool useSocket) {
     if (!impl_->host) return false;
     ENetEvent e{};
     int got = enet_host_check_events(impl_->host, &e);
-    if (got == 0) got = enet_host_service(impl_->host, &e, 0);
+    if (got == 0 && useSocket) got = enet_host_service(impl_->host, &e, 0);
     if (got <= 0) return false;
     switch (e.type) {
         case ENET_EVENT_TYPE_CONNECT:

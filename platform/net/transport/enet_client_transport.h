@@ -21,12 +21,14 @@ public:
 
     bool Connect(std::string_view host, uint16_t port) override;
     bool Poll(ClientEvent& out) override;
+    bool PollQueued(ClientEvent& out) override;
     bool Send(Channel ch, std::span<const uint8_t> data) override;
     void Disconnect() override;
     void Flush() override;
 
 private:
     struct Impl;
+    bool Next(ClientEvent& out, bool useSocket);
     std::unique_ptr<Impl> impl_;
 };
 

@@ -27,8 +27,12 @@ struct ServerEvent {
 class ServerTransport {
 public:
     virtual ~ServerTransport() = default;
-    // Takes the next event, waiting up to `timeoutMs` for one; false when none came.
+    // Takes the next event, waiting up to `timeoutMs` for one; false when none came. This is
+    // where a socket transport sends what was queued and reads what arrived.
     virtual bool Poll(ServerEvent& out, int timeoutMs = 0) = 0;
+    // Takes an event that has already arrived, without touching the socket: draining with it
+    // lets replies and acknowledgements leave together on the next Poll.
+    virtual bool PollQueued(ServerEvent& out) { return Poll(out, 0); }
     virtual bool Send(ConnectionId c, Channel ch, std::span<const uint8_t> data) = 0;
     // Ends a connection once what was sent to it has gone out. No kDisconnected follows.
     virtual void Disconnect(ConnectionId c) = 0;
@@ -52,6 +56,7 @@ public:
     // dropped first without an event.
     virtual bool Connect(std::string_view host, uint16_t port) = 0;
     virtual bool Poll(ClientEvent& out) = 0;
+    virtual bool PollQueued(ClientEvent& out) { return Poll(out); }
     virtual bool Send(Channel ch, std::span<const uint8_t> data) = 0;
     // Leaves gracefully after what was sent has gone out. No kDisconnected follows.
     virtual void Disconnect() = 0;

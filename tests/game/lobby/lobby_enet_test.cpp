@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "game/arena/stored_profile.h"
+#include "game/player/spawn_char.h"
 #include "platform/core/world.h"
 #include "platform/net/engine/network_system.h"
 #include "platform/store/store_system.h"
@@ -70,6 +71,7 @@ struct PlayerGame {
     PlayerGame(std::uint16_t port, const std::string& name) {
         scenes::SetUpGameWorld(world, {.inMemoryStore = true});
         if (!world.HasScene("GameOnline")) world.RegisterScene("GameOnline", [](World&) {});
+        game::SpawnChar::Offline.In(world) = false;  // the menu's online switch
         net::NetworkSettings s;
         s.port = port;
         s.appKey = kKey;

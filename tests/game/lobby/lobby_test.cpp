@@ -5,6 +5,7 @@
 
 #include "game/arena/stored_profile.h"
 #include "game/lobby/join_room.h"
+#include "game/player/spawn_char.h"
 #include "platform/store/store_system.h"
 #include "scenes/game_world.h"
 #include "scenes/lobby/lobby_scenes.h"
@@ -20,6 +21,7 @@ protected:
         Game& g = AddGame([](World& w) {
             scenes::SetUpGameWorld(w, {.inMemoryStore = true});
             if (!w.HasScene("GameOnline")) w.RegisterScene("GameOnline", [](World&) {});
+            game::SpawnChar::Offline.In(w) = false;  // the menu's online switch
         });
         auto& store = g.world.GetSystem<store::StoreSystem>()->Store();
         if (!name.empty()) game::profile::SetSavedNama(store, name);

@@ -46,6 +46,20 @@ TEST_F(SensorTest, OrdersByDistanceAndFiltersByTagAndRange) {
     EXPECT_EQ(sensor.Nearest(), nullptr);
 }
 
+TEST_F(SensorTest, ObjectSeenThroughSeveralCollidersIsListedOnce) {
+    SceneObject& twice = Thing("Twice", "Enemy", {2, 0, 0});
+    twice.AddComponent<BoxCollider>();
+    SceneObject& body = Thing("Body", "Enemy", {-1, 0, 0});
+    body.AddComponent<Rigidbody>().useGravity = false;
+    SceneObject& part = world.CreateObject("Part", &body);  // reports to the body's object
+    part.SetLocalPosition({0, 0, 1});
+    part.AddComponent<SphereCollider>();
+    SceneObject& near = Thing("Near", "Enemy", {0, 0, 0.5f});
+    world.Step(1.0f / 60.0f);
+    EXPECT_EQ(sensor.DetectedByDistance(), (std::vector<SceneObject*>{&near, &body, &twice}));
+    EXPECT_EQ(sensor.Detected().size(), 3u);
+}
+
 TEST_F(SensorTest, LayerTwoIsSkippedUnlessAskedFor) {
     SceneObject& hidden = Thing("Dying", "Enemy", {1, 0, 0});
     hidden.SetLayer(2);

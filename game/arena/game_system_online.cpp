@@ -1,0 +1,153 @@
+#include "game/arena/game_system_online.h"
+
+#include <functional>
+#include <string>
+
+#include "game/arena/stored_profile.h"
+#include "game/player/player_control.h"
+#include "game/player/spawn_char.h"
+#include "platform/core/world.h"
+#include "platform/fx/floating_text.h"
+#include "platform/net/engine/network_system.h"
+#include "platform/store/store_system.h"
+#include "platform/tween/tween.h"
+
+namespace arena::game {
+
+namespace {
+// The health bar's full width in the heads-up display's layout.
+constexpr float kLebarDarahPenuh = 551.998f;
+constexpr float kLamaTweenDarah = 0.2f;
+
+store::KeyValueStore* StoreOf(World& world) {
+    auto* s = world.GetSystem<store::StoreSystem>();
+    return s ? &s->Store() : nullptr;
+}
+
+bool DalamRoom(World& world) {
+    if (SpawnChar::Offline) return false;
+    auto* net = world.GetSystem<net::NetworkSystem>();
+    return net && !net->OfflineMode() && net->Client() && net->InRoom();
+}
+}  // namespace
+
+void GameSystemOnline::OnCreate() {
+    instance = Ref<GameSystemOnline>(this);
+    // A new arena is a new game: a death in an earlier one must not skip this one's death.
+    IsGameOver = false;
+    view = Ref<net::NetworkIdentity>(GetComponent<net::NetworkIdentity>());
+    if (net::NetworkIdentity* id = view.Get()) {
+        // Handlers are in place before the buffered messages of a late join are replayed.
+        id->On<std::int32_t>("TambahScoreGlobal", net::Sender::Anyone,
+                             std::function<void(std::int32_t)>(
+                                 [this](std::int32_t score) { TambahScoreGlobal(score); }));
+    }
+    // Seed before anything arrives: a player who joins late gets the room's buffered score
+    // between this and the first frame, and a first-frame seeding would wipe it.
+    SetDataAwal();
+}
+
+void GameSystemOnline::OnFirstFrame() {
+    // Seeded already at creation; the labels are set by now.
+    SetText();
+}
+
+void GameSystemOnline::SetDataAwal() {
+    view = Ref<net::NetworkIdentity>(GetComponent<net::NetworkIdentity>());
+    if (store::KeyValueStore* store = StoreOf(GetWorld())) {
+        DataCoin = profile::Koin(*store);
+        DataGem = profile::Gem(*store);
+    }
+    DataScore = 0;
+    SetText();
+}
+
+void GameSystemOnline::SetText() {
+    if (Text* t = TeksCoin.Get()) t->text = std::to_string(DataCoin);
+    if (Text* t = TeksScore.Get()) t->text = std::to_string(DataScore);
+    if (Text* t = TeksGem.Get()) t->text = std::to_string(DataGem);
+}
+
+void GameSystemOnline::SetDarah(int darah, int maxhp) {
+    const float d = static_cast<float>(darah);
+    const float m = static_cast<float>(maxhp);
+    if (Text* t = TeksDarah.Get())
+        t->text = Popups::FormatNumber(d) + " / " + Popups::FormatNumber(m);
+    RectTransform* bar = UI_Darah.Get();
+    auto* tweens = GetWorld().GetSystem<tween::TweenSystem>();
+    if (!bar || !tweens || maxhp == 0) return;
+    const Vector2 size = bar->Size();
+    const float lebar = (d * kLebarDarahPenuh) / m;
+    Ref<RectTransform> target(bar);
+    tweens->ValueTo(
+        bar->Object(),
+        [target] {
+            const Vector2 s = target ? target->Size() : Vector2{};
+            return Vector3{s.x, s.y, 0.0f};
+        },
+        [target](Vector3 v) {
+            if (RectTransform* r = target.Get()) r->SetSize({v.x, v.y});
+        },
+        Vector3{lebar, size.y, 0.0f}, kLamaTweenDarah);
+}
+
+void GameSystemOnline::TambahScore(int data) {
+    DataScore += data;
+    SetText();
+}
+
+void GameSystemOnline::TambahKoin(int data) {
+    DataCoin += data;
+    if (store::KeyValueStore* store = StoreOf(GetWorld())) profile::SetKoin(*store, DataCoin);
+    SetText();
+}
+
+void GameSystemOnline::TambahGem(int data) {
+    DataGem += data;
+    if (store::KeyValueStore* store = StoreOf(GetWorld())) profile::SetGem(*store, DataGem);
+    SetText();
+}
+
+void GameSystemOnline::AddGlobalScore(int score) {
+    net::NetworkIdentity* id = view.Get();
+    if (!DalamRoom(GetWorld()) || !id) {
+        DataScore += score;
+        SetText();
+        return;
+    }
+    id->Rpc("TambahScoreGlobal", std::int32_t{score});
+}
+
+void GameSystemOnline::TambahScoreGlobal(int score) {
+    DataScore += score;
+    SetText();
+}
+
+void GameSystemOnline::SetGambarKarakter(const Gambar& gambar) {
+    if (Image* image = GambarKarakter.Get()) {
+        image->sprite = gambar.sprite;
+        image->color = gambar.color;
+    }
+}
+
+void GameSystemOnline::SpawnTulisanInfo(const std::string& tulisan) {
+    SceneObject* anchor = TempatInfoKecil.Get();
+    if (!anchor) return;
+    SceneObject& popup = Popups::Spawn(GetWorld(), TeksInfoKecil, anchor->Position(), tulisan);
+    popup.SetParent(anchor, false);
+    popup.SetLocalPosition({0.0f, 0.0f, 0.0f});
+}
+
+void GameSystemOnline::RestartKarakter() {
+    if (PlayerControl* player = Player.Get()) player->RestartKarakter();
+}
+
+void GameSystemOnline::Inspect(Inspector& inspector) const {
+    inspector.Field("DataCoin", DataCoin);
+    inspector.Field("DataScore", DataScore);
+    inspector.Field("DataGem", DataGem);
+    inspector.Field("IsGameOver", IsGameOver.In(GetWorld()));
+    if (const Text* t = TeksDarah.Get()) inspector.Field("TeksDarah", t->text);
+}
+
+}  // namespace arena::game

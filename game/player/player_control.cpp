@@ -1,0 +1,450 @@
+#include "game/player/player_control.h"
+
+#include <algorithm>
+
+#include "game/arena/game_system_online.h"
+#include "game/arena/stored_profile.h"
+#include "game/player/fungsi_tombol.h"
+#include "game/player/random_posisi_karakter.h"
+#include "game/player/spawn_char.h"
+#include "game/ui/follow_xz.h"
+#include "game/ui/kumpulan_suara.h"
+#include "game/weapons/tombol_ganti_senjata.h"
+#include "game/weapons/weapon_manager.h"
+#include "platform/anim/animator.h"
+#include "platform/core/world.h"
+#include "platform/fx/fx_system.h"
+#include "platform/fx/shake_rig.h"
+#include "platform/input/input_system.h"
+#include "platform/math/mathf.h"
+#include "platform/net/engine/network_system.h"
+#include "platform/physics/collider.h"
+#include "platform/store/store_system.h"
+
+namespace arena::game {
+namespace {
+
+constexpr float kEaseAimCamera = 0.125f;
+constexpr float kEaseFacing = 0.325f;
+constexpr float kJumpTimeout = 10.0f;
+constexpr float kSpeedGun = 5.0f;
+constexpr float kSpeedMelee = 7.0f;
+
+Quaternion Yaw(float degrees) { return Quaternion::AngleAxis(degrees, Vector3::Up()); }
+
+store::KeyValueStore* StoreOf(World& w) {
+    auto* s = w.GetSystem<store::StoreSystem>();
+    return s ? &s->Store() : nullptr;
+}
+
+}  // namespace
+
+bool PlayerControl::IsLocal() const {
+    if (SpawnChar::Offline) return true;
+    const net::NetworkIdentity* v = view.Get();
+    return !v || v->IsMine();
+}
+
+void PlayerControl::OnCreate() {
+    if (!view) view = Ref<net::NetworkIdentity>(GetComponent<net::NetworkIdentity>());
+}
+
+void PlayerControl::OnFirstFrame() {
+    World& world = GetWorld();
+    MaxHP = HP;
+    rb = Ref<Rigidbody>(GetComponent<Rigidbody>());
+    anim = Ref<Animator>(Object().GetComponentInChildren<Animator>());
+    WM = Ref<WeaponManager>(GetComponent<WeaponManager>());
+    source = Ref<audio::AudioSource>(GetComponent<audio::AudioSource>());
+    if (SceneObject* sub = world.FindWithTag("SubCamera"))
+        SubCamera = Ref<Camera>(sub->GetComponent<Camera>());
+    if (!JoystickKiri) JoystickKiri = Ref<VirtualJoystick>(world.FindObjectOfType<VirtualJoystick>());
+    if (!GSO) GSO = Ref<GameSystemOnline>(world.FindObjectOfType<GameSystemOnline>());
+    GameSystemOnline* gso = GSO.Get();
+    WeaponManager* wm = WM.Get();
+    if (wm) wm->GSO = GSO;
+    const bool local = IsLocal();
+    if (gso && local) gso->Player = Ref<PlayerControl>(this);
+    if (gso) {
+        TouchField = gso->TouchField;
+        TouchField2 = gso->TouchField2;
+    }
+
+    std::string name;
+    if (SpawnChar::Offline) {
+        if (store::KeyValueStore* s = StoreOf(world)) name = profile::SavedNama(*s);
+    } else if (local) {
+        if (auto* net = world.GetSystem<net::NetworkSystem>()) name = net->NickName();
+    } else {
+        if (Text3D* t = TeksNama.Get()) t->text = view ? view->OwnerNickName() : std::string();
+        return;
+    }
+    if (Text3D* t = TeksNama.Get()) t->text = name;
+    if (gso)
+        if (Text* t = gso->TeksNama.Get()) t->text = name;
+
+    if (FungsiTombol* ft = world.FindObjectOfType<FungsiTombol>()) {
+        ft->Player = Ref<PlayerControl>(this);
+        ft->WeaponManager = WM;
+    }
+    if (wm) wm->LepasSenjata(0);
+    if (gso) {
+        gso->SetDarah(HP, MaxHP);
+        // The store is outside input: a skin index the portrait list does not have shows the
+        // first portrait instead of reading past the list.
+        if (!ListGambarKarakter.empty()) {
+            store::KeyValueStore* s = StoreOf(world);
+            const int skin =
+                s ? profile::SavedSkinIndex(*s, static_cast<int>(ListGambarKarakter.size())) : 0;
+            gso->SetGambarKarakter(ListGambarKarakter[static_cast<std::size_t>(skin)]);
+        }
+    }
+    if (FollowXZ* f = world.FindObjectOfType<FollowXZ>()) f->CharPos = Ref<SceneObject>(&Object());
+}
+
+void PlayerControl::OnFrame() {
+    if (IsLocal()) {
+        PlayerMovement();
+        if (SubCamera) {
+            SceneObject& sub = SubCamera->Object();
+            const Vector3 p = sub.LocalPosition();
+            const Vector3 t = IsPakeSenjata ? CustomCameraPos : Vector3{};
+            sub.SetLocalPosition(p + (t - p) * kEaseAimCamera);
+        }
+    }
+    if (BisaLoncat) {
+        ssloncat = 0.0f;
+    } else {
+        ssloncat += GetWorld().DeltaTime();
+        if (ssloncat >= kJumpTimeout) {
+            ssloncat = 0.0f;
+            if (anim) anim->SetBool("Loncat", false);
+            BisaLoncat = true;
+        }
+    }
+}
+
+void PlayerControl::PlayerMovement() {
+    World& world = GetWorld();
+    Animator* a = anim.Get();
+    Rigidbody* body = rb.Get();
+    const float h = JoystickKiri ? JoystickKiri->Horizontal() : 0.0f;
+    const float v = JoystickKiri ? JoystickKiri->Vertical() : 0.0f;
+    const Vector3 input{h, 0.0f, v};
+    const Vector3 d = Yaw(CameraAngle + 180.0f) * input;
+    if (a) {
+        a->SetFloat("X", h);
+        a->SetFloat("Y", v);
+    }
+    if (!IsKnock && body) {
+        const Vector3 vel = body->Velocity();
+        body->SetVelocity({d.x * P_DataSpeed, vel.y, d.z * P_DataSpeed});
+    }
+
+    // Repeat fire: the timer keeps what it gathered when the button is let go, so a new press
+    // fires after the rest of the interval, never at once.
+    if (a && a->GetBool("IsTembak") && IsPakeSenjata) {
+        time += world.DeltaTime();
+        const WeaponManager* wm = WM.Get();
+        if (wm && IDSenjata >= 0 && static_cast<std::size_t>(IDSenjata) < wm->Tembakan.size() &&
+            time > wm->Tembakan[static_cast<std::size_t>(IDSenjata)].LamaTembakan) {
+            KeluarPeluru();
+            time = 0.0f;
+        }
+    }
+
+    if (!IsPakeMotor) {
+        float angle = 0.0f;
+        if (!IsPakeSenjata)
+            angle = SignedAngle(Vector3::Forward(),
+                                input.Normalized() + Vector3::Forward() * 0.001f, Vector3::Up());
+        Rot = Yaw(CameraAngle + 180.0f + angle);
+    }
+    if (a && body) a->SetBool("Jalan", body->Velocity().x != 0.0f);
+    if (!IsPakeMotor && !IsKnock)
+        Object().SetRotation(Lerp(Object().Rotation(), Rot, kEaseFacing));
+
+    float dy = 0.0f;
+    for (TouchDragField* field : {TouchField.Get(), TouchField2.Get()}) {
+        if (!field) continue;
+        const Vector2 delta = field->Delta();
+        if (delta.x != 0.0f && delta.y != 0.0f) {
+            CameraAngle += delta.x * CameraSpeed.x;
+            dy = delta.y;
+        }
+    }
+    const float low = IsPakeSenjata ? ClampMinY.y : ClampMinY.x;
+    const float high = IsPakeSenjata ? ClampMaxY.y : ClampMaxY.x;
+    CameraAngleY = mathf::Clamp(CameraAngleY - dy * CameraSpeed.y * 2.0f, low, high);
+
+    if (Camera* cam = Camera::Main(world)) {
+        const Vector3 me = Object().Position();
+        const Vector3 at = me + Yaw(CameraAngle) * Vector3{Akhir.x, CameraAngleY, Akhir.z};
+        cam->Object().SetPositionAndRotation(
+            at, Quaternion::LookRotation(me + Vector3::Up() - at, Vector3::Up()));
+    }
+}
+
+void PlayerControl::Btn_Loncat() {
+    if (!BisaLoncat) return;
+    BisaLoncat = false;
+    if (anim) anim->SetBool("Loncat", true);
+    if (rb) rb->AddForce({0.0f, P_Jump, 0.0f}, physics::ForceMode::Force);
+    KumpulanSuara::Panggil(suara::kLoncat);
+}
+
+void PlayerControl::OnCollisionEnter(const Collision& collision) {
+    if (!collision.gameObject) return;
+    for (const std::string& tag : ListBisaLoncat) {
+        if (BisaLoncat) return;
+        if (!collision.gameObject->CompareTag(tag) || collision.ContactCount() == 0) continue;
+        if (Dot(collision.contacts[0].normal, Vector3::Up()) > 0.5f) {
+            if (anim) {
+                anim->SetBool("Jalan", rb && rb->Velocity().x != 0.0f);
+                anim->SetBool("Loncat", false);
+            }
+            BisaLoncat = true;
+        }
+    }
+}
+
+void PlayerControl::ControlKendaraan(bool Kiri) {
+    if (!IsPakeMotor) return;
+    const Vector3 e = Object().LocalEulerAngles();
+    const Vector3 s = Steer(Kiri);
+    Object().SetLocalEulerAngles(e + (s - e) * kEaseAimCamera);
+}
+
+Vector3 PlayerControl::Steer(bool kiri) {
+    // The target leads the current yaw by twice the speed in degrees; easing an eighth of the
+    // way there each call turns a fast vehicle faster.
+    const Vector3 e = Object().LocalEulerAngles();
+    const float factor = kiri ? -2.0f : 2.0f;
+    return {e.x, e.y + factor * P_DataSpeed, e.z};
+}
+
+void PlayerControl::RotasiKeMusuh() {
+    if (!IsLocal() || !SensorAtk) return;
+    SceneObject* target = SensorAtk->Nearest();
+    if (!target) return;
+    Object().LookAt(target->Position());
+    Object().SetEulerAngles({0.0f, Object().EulerAngles().y, 0.0f});
+}
+
+SceneObject* PlayerControl::CheckTarget() {
+    if (IsLocal()) GG = Ref<SceneObject>(SensorAtk ? SensorAtk->Nearest() : nullptr);
+    return GG.Get();
+}
+
+void PlayerControl::MunculSuara(const audio::ClipPtr& clip) { Play(clip); }
+
+void PlayerControl::Play(const audio::ClipPtr& clip) {
+    if (clip && source) source->PlayOneShot(clip);
+}
+
+// --- contacts -------------------------------------------------------------------------------
+
+void PlayerControl::OnTriggerEnter(Collider& other) {
+    SceneObject& touched = other.Object();
+    PickUpPass(touched);
+    DamagePass(touched);
+}
+
+void PlayerControl::PickUpPass(SceneObject& touched) {
+    World& world = GetWorld();
+    GameSystemOnline* gso = GSO.Get();
+    WeaponManager* wm = WM.Get();
+    auto* net = world.GetSystem<net::NetworkSystem>();
+    const bool offline = SpawnChar::Offline;
+    const bool mine = IsLocal();
+    for (DataCollect& item : ListCollectable) {
+        if (!touched.CompareTag(item.NamaTag)) continue;
+        if (offline || mine) {
+            if (gso) {
+                gso->TambahKoin(item.DataCoin);
+                gso->TambahScore(item.DataScore);
+                gso->TambahGem(item.DataGem);
+            }
+            TambahDarah(item.DataDarah);
+            if (wm && item.DataSenjata >= 0 &&
+                static_cast<std::size_t>(item.DataSenjata) < wm->Tembakan.size())
+                wm->TambahPeluru(item.DataSenjata, item.DataPenambahanPeluru);
+            if (!offline && gso) gso->SetDarah(HP, MaxHP);
+            Play(item.CustomSuara);
+        }
+        if (offline) {
+            SceneObject* gone = item.isHasParent ? touched.Parent() : &touched;
+            if (gone) world.Destroy(*gone);
+        } else if (item.isHilangSemua) {
+            // Shared items go for everyone through the master client, which sees every
+            // character's copy touch them.
+            if (net && net->IsMasterClient()) net->Destroy(touched);
+        } else if (mine) {
+            SceneObject* gone = item.isHasParent ? touched.Parent() : &touched;
+            if (gone) world.Destroy(*gone);
+        }
+        if (offline || mine) {
+            if (gso) gso->SpawnTulisanInfo(item.NamaItem);
+            item.OnCollect.Invoke();
+        }
+    }
+}
+
+void PlayerControl::DamagePass(SceneObject& touched) {
+    World& world = GetWorld();
+    const bool offline = SpawnChar::Offline;
+    if (!offline && !IsLocal()) return;
+    GameSystemOnline* gso = GSO.Get();
+    for (const DataTekenaDamage& hit : ListTerkenaDamage) {
+        if (!touched.CompareTag(hit.NamaTag)) continue;
+        HP -= hit.Damage;
+        if (gso) gso->SetDarah(HP, MaxHP);
+        if (hit.IsAutoDestroy && offline)
+            if (SceneObject* parent = touched.Parent()) world.Destroy(*parent);
+        KnockCustom(&touched, hit.Knock);
+        Play(hit.CustomSuara);
+        ShakeRig::ShakeAll(world, 0.5f);
+        HitFlash::Flash(world, Color{1.0f, 0.0f, 0.0f, 1.0f}, 0.2f);
+        if (HP > 0) continue;
+        SceneObject* panel = gso ? gso->Ui_Selesai.Get() : nullptr;
+        if (offline) {
+            if (!GameSystemOnline::IsGameOver) {
+                GameSystemOnline::IsGameOver = true;
+                OnDead.Invoke();
+                Object().SetTag("Untagged");
+            }
+            if (panel) panel->SetActive(true);
+            HP = 0;
+            if (gso) gso->SetDarah(0, MaxHP);
+            GameSystemOnline::IsGameOver = true;
+        } else if (Object().CompareTag("Player")) {
+            if (panel) panel->SetActive(true);
+            Object().SetTag("Untagged");
+        }
+    }
+}
+
+void PlayerControl::TambahDarah(int darah) {
+    if (!IsLocal()) return;
+    HP = std::min(HP + darah, MaxHP);
+    if (GSO) GSO->SetDarah(HP, MaxHP);
+}
+
+void PlayerControl::KnockCustom(SceneObject* dir, float Knock) {
+    if (IsKnock) return;
+    IsKnock = true;
+    if (rb && dir) rb->AddForce(dir->Forward() * Knock, physics::ForceMode::Impulse);
+    if (anim) {
+        anim->ResetTrigger("Knocked");
+        anim->SetTrigger("Knocked");
+    }
+}
+
+void PlayerControl::CheckKnock() { IsKnock = false; }
+
+void PlayerControl::RestartKarakter() {
+    TambahDarah(100);
+    Object().SetTag("Player");
+    if (GameSystemOnline* gso = GSO.Get()) {
+        gso->SetDataAwal();
+        gso->SetDarah(HP, MaxHP);
+    }
+    if (WeaponManager* wm = WM.Get()) {
+        if (wm->Tembakan.size() > 0) wm->Tembakan[0].Peluru = {10.0f, 50.0f};
+        if (wm->Tembakan.size() > 1) wm->Tembakan[1].Peluru = {50.0f, 250.0f};
+    }
+    if (RandomPosisiKarakter* r = RandomPosisiKarakter::instance->Get()) r->AcakPosisi(Object());
+}
+
+// --- actions --------------------------------------------------------------------------------
+
+void PlayerControl::Btn_Tembak() {
+    if (!IsLocal() || !anim) return;
+    if (anim->GetBool("IsPakeSenjata")) {
+        anim->SetBool("IsTembak", true);
+        return;
+    }
+    anim->ResetTrigger("Attack");
+    anim->SetTrigger("Attack");
+    RotasiKeMusuh();
+}
+
+void PlayerControl::ResetNembak() {
+    if (IsLocal() && anim) anim->SetBool("IsTembak", false);
+}
+
+void PlayerControl::SetPakeSenjata() {
+    TombolGantiSenjata* tombol = GSO ? GSO->GetComponent<TombolGantiSenjata>() : nullptr;
+    if (IsPakeSenjata) {
+        SetPakeSenjataPaksa(false);
+        if (tombol) tombol->GantiWarna(0);
+    } else {
+        SetPakeSenjataPaksa(true);
+        if (tombol) tombol->GantiWarna(IDSenjata + 1);
+    }
+}
+
+void PlayerControl::SetPakeSenjataPaksa(bool iya) {
+    if (anim) anim->SetBool("IsPakeSenjata", iya);
+    IsPakeSenjata = iya;
+    P_DataSpeed = iya ? kSpeedGun : kSpeedMelee;
+    if (WeaponManager* wm = WM.Get()) {
+        if (iya)
+            wm->PakeSenjata(IDSenjata);
+        else
+            wm->LepasSenjata(IDSenjata);
+    }
+}
+
+void PlayerControl::KeluarPeluru() {
+    if (!IsLocal()) return;
+    if (WeaponManager* wm = WM.Get()) wm->PeluruNembak(TempatSpawn.Get(), SubCamera.Get());
+}
+
+void PlayerControl::PC_Cntrol() {
+    const auto* in = GetWorld().GetSystem<InputSystem>();
+    if (!in) return;
+    WeaponManager* wm = WM.Get();
+    TombolGantiSenjata* bar = GSO ? GSO->Senjata.Get() : nullptr;
+    if (in->GetKeyDown(Key::Space)) Btn_Loncat();
+    if (in->GetKeyDown(Key::R) && wm) wm->PaksaReload(IDSenjata);
+    if (in->GetKeyDown(Key::Alpha1)) {
+        if (wm) wm->LepasSenjata(wm->IdSenjataAktif);
+        SetPakeSenjataPaksa(false);
+        if (bar) bar->GantiWarna(0);
+    }
+    if (in->GetKeyDown(Key::Alpha2)) {
+        IDSenjata = 0;
+        SetPakeSenjataPaksa(true);
+        if (bar) bar->GantiWarna(1);
+    }
+    if (in->GetKeyDown(Key::Alpha3)) {
+        IDSenjata = 1;
+        SetPakeSenjataPaksa(true);
+        if (bar) bar->GantiWarna(2);
+    }
+    if (in->GetMouseButton(0)) {
+        Btn_Tembak();
+        return;
+    }
+    if (in->GetMouseButtonUp(0)) ResetNembak();
+}
+
+void PlayerControl::Inspect(Inspector& inspector) const {
+    inspector.Field("HP", HP);
+    inspector.Field("MaxHP", MaxHP);
+    inspector.Field("P_DataSpeed", P_DataSpeed);
+    inspector.Field("IDSenjata", IDSenjata);
+    inspector.Field("IsPakeSenjata", IsPakeSenjata);
+    inspector.Field("BisaLoncat", BisaLoncat);
+    inspector.Field("IsKnock", IsKnock);
+    inspector.Field("CameraAngle", CameraAngle);
+    inspector.Field("CameraAngleY", CameraAngleY);
+    inspector.Field("time", time);
+    if (anim) {
+        inspector.Field("IsTembak", anim->GetBool("IsTembak"));
+        inspector.Field("Jalan", anim->GetBool("Jalan"));
+    }
+}
+
+}  // namespace arena::game

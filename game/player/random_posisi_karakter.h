@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
+#include "platform/core/world_local.h"
+
+namespace arena::game {
+
+// The arena's spawn points: places (single-player) or creates (in a room) the character at a
+// random one when the arena starts, and moves it to another on a restart.
+class RandomPosisiKarakter : public Component {
+public:
+    static inline WorldLocal<Ref<RandomPosisiKarakter>> instance;
+
+    // The character's name: in single-player play the scene's object of that name, in a room
+    // the networked template to create.
+    std::string Karakter;
+    std::vector<Ref<SceneObject>> Posis;
+
+    // One spawn point; the last one of the list is never drawn (designer-list convention).
+    SceneObject* Posisi();
+    void AcakPosisi(SceneObject& Obj);
+
+protected:
+    void OnCreate() override;
+    void OnFirstFrame() override;
+
+private:
+    static void AcakPosisiTo(SceneObject& obj, const SceneObject& point);
+};
+
+}  // namespace arena::game

@@ -1,0 +1,318 @@
+#include "game/weapons/weapon_manager.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "game/arena/game_system_online.h"
+#include "game/player/player_control.h"
+#include "game/player/spawn_char.h"
+#include "game/weapons/tombol_ganti_senjata.h"
+#include "platform/anim/clip_player.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/world.h"
+#include "platform/fx/floating_text.h"
+#include "platform/net/engine/network_system.h"
+#include "platform/physics/collider.h"
+#include "platform/tween/easing.h"
+#include "platform/tween/tween.h"
+
+namespace arena::game {
+
+namespace {
+constexpr float kJarakBidik = 50.0f;     // aim point along the camera's centre ray
+constexpr float kDorongPeluru = 100.0f;  // impulse given to a bullet
+constexpr float kLebarReload = 240.0f;
+constexpr float kTinggiReload = 65.71f;
+constexpr const char* kClipPutar = "putar1f";
+
+// Every weapon change is state: a late joiner needs only the last one of each key (the gun
+// index for the two gun messages), which keeps the room's buffer bounded.
+const net::RpcOptions kPerSenjata{.buffered = true, .replaces = true, .keyArgCount = 1};
+const net::RpcOptions kSatuSaja{.buffered = true, .replaces = true, .keyArgCount = 0};
+
+// The room path needs both the arena's switch and a session in a room; anything else acts
+// locally, as a room message would with nobody to tell.
+bool DalamRoom(World& world) {
+    if (SpawnChar::Offline) return false;
+    auto* net = world.GetSystem<net::NetworkSystem>();
+    return net && !net->OfflineMode() && net->Client() && net->InRoom();
+}
+
+void Tampil(const Ref<SceneObject>& object, bool active) {
+    if (SceneObject* o = object.Get()) o->SetActive(active);
+}
+}  // namespace
+
+void WeaponManager::OnCreate() {
+    // One flag per gun, whatever scene data sized: an index of a gun is an index of its flag.
+    if (IsReload.size() < Tembakan.size()) IsReload.resize(Tembakan.size(), false);
+    view = Ref<net::NetworkIdentity>(GetComponent<net::NetworkIdentity>());
+    net::NetworkIdentity* id = view.Get();
+    if (!id) return;
+    // Only the character's owner speaks for its weapons; each handler checks its index.
+    id->On<std::int32_t, bool>("SetSenjata", net::Sender::Owner,
+                               std::function<void(std::int32_t, bool)>(
+                                   [this](std::int32_t i, bool on) { SetSenjata(i, on); }));
+    id->On<std::int32_t, bool>("SetPunggung", net::Sender::Owner,
+                               std::function<void(std::int32_t, bool)>(
+                                   [this](std::int32_t i, bool on) { SetPunggung(i, on); }));
+    id->On<bool>("SetMelee", net::Sender::Owner,
+                 std::function<void(bool)>([this](bool pakai) { SetMelee(pakai); }));
+}
+
+void WeaponManager::OnFirstFrame() {
+    // The character hands over the display on its own first frame; whichever runs first,
+    // the local character's buttons start with its counts. Another player's copy keeps its
+    // hands off the local buttons.
+    if (!GSO) GSO = GameSystemOnline::instance.Get();
+    if (IsLocal()) SetSemuaInfoPeluru();
+}
+
+void WeaponManager::OnDisable() {
+    // Deactivation stops the reload routines: a flag left set would lock its gun for good.
+    for (std::size_t i = 0; i < IsReload.size(); ++i) {
+        if (!IsReload[i]) continue;
+        IsReload[i] = false;
+        if (TombolSenjataInfo* info = Info(static_cast<int>(i)))
+            if (RectTransform* bar = info->ImageReload.Get()) bar->Object().SetActive(false);
+    }
+}
+
+bool WeaponManager::IsLocal() const {
+    const net::NetworkIdentity* id = view.Get();
+    return !id || id->IsMine();
+}
+
+bool WeaponManager::ValidGun(int id) const {
+    return id >= 0 && static_cast<std::size_t>(id) < Tembakan.size();
+}
+
+bool WeaponManager::IsReloading(int id) const {
+    return id >= 0 && static_cast<std::size_t>(id) < IsReload.size() &&
+           IsReload[static_cast<std::size_t>(id)];
+}
+
+TombolSenjataInfo* WeaponManager::Info(int id) const {
+    GameSystemOnline* gso = GSO.Get();
+    TombolGantiSenjata* bar = gso ? gso->Senjata.Get() : nullptr;
+    if (!bar || id < 0 || static_cast<std::size_t>(id) >= bar->InfoSenjata.size()) return nullptr;
+    return bar->InfoSenjata[static_cast<std::size_t>(id)].Get();
+}
+
+void WeaponManager::KirimSenjata(int id, bool active) {
+    if (DalamRoom(GetWorld()) && view) {
+        view->RpcWith(kPerSenjata, "SetSenjata", std::int32_t{id}, active);
+        return;
+    }
+    SetSenjata(id, active);
+}
+
+void WeaponManager::KirimPunggung(int id, bool active) {
+    if (DalamRoom(GetWorld()) && view) {
+        view->RpcWith(kPerSenjata, "SetPunggung", std::int32_t{id}, active);
+        return;
+    }
+    SetPunggung(id, active);
+}
+
+void WeaponManager::KirimMelee(bool pakai) {
+    if (DalamRoom(GetWorld()) && view) {
+        view->RpcWith(kSatuSaja, "SetMelee", pakai);
+        return;
+    }
+    SetMelee(pakai);
+}
+
+void WeaponManager::SemuaKeBawah() {
+    for (std::size_t i = 0; i < Tembakan.size(); ++i) {
+        KirimSenjata(static_cast<int>(i), false);
+        KirimPunggung(static_cast<int>(i), false);
+    }
+}
+
+void WeaponManager::PakeSenjata(int id) {
+    SemuaKeBawah();
+    KirimSenjata(id, true);
+    KirimMelee(false);
+    if (SceneObject* holder = WeaponHolder.Get()) holder->SetLocalScale({1.0f, 1.0f, 1.0f});
+    IdSenjataAktif = id;
+    if (GameSystemOnline* gso = GSO.Get())
+        if (Image* cross = gso->GambarCrossHair.Get()) cross->Object().SetActive(true);
+}
+
+void WeaponManager::LepasSenjata(int id) {
+    SemuaKeBawah();
+    KirimPunggung(id, true);
+    KirimMelee(true);
+    if (GameSystemOnline* gso = GSO.Get())
+        if (Image* cross = gso->GambarCrossHair.Get()) cross->Object().SetActive(false);
+    IdSenjataAktif = id;
+}
+
+void WeaponManager::SetSenjata(int id, bool active) {
+    if (!ValidGun(id)) {
+        GetWorld().GetLog().Warning("WeaponManager: dropped SetSenjata for gun " +
+                                    std::to_string(id) + " of " + Object().Name());
+        return;
+    }
+    Tampil(Tembakan[static_cast<std::size_t>(id)].ObjSenjata, active);
+    if (SceneObject* holder = WeaponHolder.Get()) holder->SetLocalRotation(Quaternion::Identity());
+}
+
+void WeaponManager::SetPunggung(int id, bool active) {
+    if (!ValidGun(id)) {
+        GetWorld().GetLog().Warning("WeaponManager: dropped SetPunggung for gun " +
+                                    std::to_string(id) + " of " + Object().Name());
+        return;
+    }
+    Tampil(Tembakan[static_cast<std::size_t>(id)].ObjSenjataPunggung, active);
+}
+
+void WeaponManager::SetMelee(bool Pakai) {
+    if (Melee.empty()) return;
+    Tampil(Melee[0].SenjataAktif, Pakai);
+    Tampil(Melee[0].SenjataHolder, !Pakai);
+}
+
+void WeaponManager::PeluruNembak(SceneObject* posisi, Camera* cam) {
+    const int id = IdSenjataAktif;
+    // Shots belong to the player who owns the character; other copies only show it.
+    if (!IsLocal() || !ValidGun(id) || IsReloading(id) || !posisi || !cam) return;
+    const Ray ray = cam->ViewportPointToRay({0.5f, 0.5f});
+    const Vector3 bidik = ray.GetPoint(kJarakBidik);
+    SenjataTembakan& gun = Tembakan[static_cast<std::size_t>(id)];
+
+    if (gun.Peluru.x > 0.0f) {
+        gun.Peluru.x -= 1.0f;
+        const Vector3 arah = bidik - posisi->Position();
+        World& world = GetWorld();
+        SceneObject* peluru = nullptr;
+        if (DalamRoom(world)) {
+            if (auto* net = world.GetSystem<net::NetworkSystem>())
+                peluru = net->Instantiate(gun.ObjPeluru, posisi->Position(), Quaternion::Identity());
+        } else {
+            peluru = world.Instantiate(gun.ObjPeluru, posisi->Position(), Quaternion::Identity());
+        }
+        const Vector3 maju = arah.Normalized();
+        if (peluru) {
+            peluru->SetRotation(Quaternion::LookRotation(maju));
+            if (auto* body = peluru->GetComponent<Rigidbody>())
+                body->AddForce(maju * kDorongPeluru, physics::ForceMode::Impulse);
+        }
+        if (GameSystemOnline* gso = GSO.Get())
+            if (TombolGantiSenjata* bar = gso->Senjata.Get())
+                bar->SetInfoPeluru(id, static_cast<int>(gun.Peluru.x), static_cast<int>(gun.Peluru.y));
+        return;
+    }
+    if (gun.Peluru.y > 0.0f) {
+        IsReload[static_cast<std::size_t>(id)] = true;
+        StartRoutine(WaitReload(id));
+        MainkanSuara(gun.ClipReload);
+        return;
+    }
+    if (GameSystemOnline* gso = GSO.Get())
+        if (SceneObject* notice = gso->Ui_Info_Peluru.Get()) notice->SetActive(true);
+}
+
+void WeaponManager::PaksaReload(int id) {
+    if (!ValidGun(id)) return;
+    const SenjataTembakan& gun = Tembakan[static_cast<std::size_t>(id)];
+    if (gun.Peluru.y > 0.0f && !IsReloading(id) &&
+        gun.Peluru.x != static_cast<float>(gun.MaxPeluru)) {
+        MainkanSuara(gun.ClipReload);
+        StartRoutine(WaitReload(id));
+    }
+}
+
+void WeaponManager::TambahPeluru(int IdSenjata, int Penambahan) {
+    if (!ValidGun(IdSenjata)) return;
+    SenjataTembakan& gun = Tembakan[static_cast<std::size_t>(IdSenjata)];
+    gun.Peluru.y += static_cast<float>(Penambahan);
+    if (GameSystemOnline* gso = GSO.Get())
+        if (TombolGantiSenjata* bar = gso->Senjata.Get())
+            bar->SetInfoPeluru(IdSenjata, static_cast<int>(gun.Peluru.x),
+                               static_cast<int>(gun.Peluru.y));
+}
+
+void WeaponManager::SetSemuaInfoPeluru() {
+    for (std::size_t i = 0; i < Tembakan.size(); ++i)
+        if (TombolSenjataInfo* info = Info(static_cast<int>(i)))
+            info->SetTeks(static_cast<int>(Tembakan[i].Peluru.x), static_cast<int>(Tembakan[i].Peluru.y));
+}
+
+void WeaponManager::MainkanSuara(const audio::ClipPtr& clip) {
+    if (!clip) return;
+    if (auto* player = GetComponent<PlayerControl>()) {
+        player->MunculSuara(clip);
+        return;
+    }
+    if (auto* source = GetComponent<audio::AudioSource>()) source->PlayOneShot(clip);
+}
+
+Routine WeaponManager::WaitReload(int id) {
+    const std::size_t i = static_cast<std::size_t>(id);
+    IsReload[i] = true;
+    World& world = GetWorld();
+    const float lama = Tembakan[i].LamaReload;
+
+    GameSystemOnline* gso = GSO.Get();
+    if (SceneObject* anchor = gso ? gso->TempatInfoReload.Get() : nullptr) {
+        SceneObject& popup = Popups::Spawn(world, TeksReload, anchor->Position());
+        popup.SetParent(anchor, false);
+        popup.SetLocalPosition({0.0f, 0.0f, 0.0f});
+    }
+    if (SceneObject* holder = WeaponHolder.Get())
+        if (auto* clips = holder->GetComponent<ClipPlayer>()) clips->Play(kClipPutar);
+
+    Ref<RectTransform> bar;
+    if (TombolSenjataInfo* info = Info(id)) bar = info->ImageReload;
+    if (RectTransform* r = bar.Get()) {
+        r->Object().SetActive(true);
+        r->SetSize({0.0f, kTinggiReload});
+        if (auto* tweens = world.GetSystem<tween::TweenSystem>()) {
+            tweens
+                ->ValueTo(
+                    r->Object(),
+                    [bar] {
+                        const Vector2 s = bar ? bar->Size() : Vector2{};
+                        return Vector3{s.x, s.y, 0.0f};
+                    },
+                    [bar](Vector3 v) {
+                        if (RectTransform* t = bar.Get()) t->SetSize({v.x, v.y});
+                    },
+                    Vector3{kLebarReload, kTinggiReload, 0.0f}, lama)
+                .SetEase(static_cast<int>(tween::Easing::Linear));
+        }
+    }
+
+    co_await Seconds(lama);
+
+    if (SceneObject* holder = WeaponHolder.Get()) holder->SetLocalScale({1.0f, 1.0f, 1.0f});
+    if (RectTransform* r = bar.Get()) r->Object().SetActive(false);
+
+    SenjataTembakan& gun = Tembakan[i];
+    const float max = static_cast<float>(gun.MaxPeluru);
+    const float need = max - gun.Peluru.x;
+    if (gun.Peluru.y >= max || need <= gun.Peluru.y) {
+        gun.Peluru.x += need;
+        gun.Peluru.y -= need;
+    } else {
+        gun.Peluru.x += gun.Peluru.y;
+        gun.Peluru.y = 0.0f;
+    }
+    SetSemuaInfoPeluru();
+    IsReload[i] = false;
+}
+
+void WeaponManager::Inspect(Inspector& inspector) const {
+    inspector.Field("IdSenjataAktif", IdSenjataAktif);
+    for (std::size_t i = 0; i < Tembakan.size(); ++i) {
+        const std::string n = std::to_string(i);
+        inspector.Field("Peluru" + n, Vector3{Tembakan[i].Peluru.x, Tembakan[i].Peluru.y, 0.0f});
+        inspector.Field("IsReload" + n, IsReloading(static_cast<int>(i)));
+    }
+}
+
+}  // namespace arena::game

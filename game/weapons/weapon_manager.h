@@ -1,0 +1,84 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio_clip.h"
+#include "platform/camera/camera.h"
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
+#include "platform/core/routine.h"
+#include "platform/math/vector.h"
+#include "platform/net/engine/network_identity.h"
+
+namespace arena::game {
+
+class GameSystemOnline;
+class TombolSenjataInfo;
+
+// One gun; its index in WeaponManager::Tembakan is its identifier.
+struct SenjataTembakan {
+    Ref<SceneObject> ObjSenjata;          // in the hand
+    Ref<SceneObject> ObjSenjataPunggung;  // on the back
+    std::string ObjPeluru;                // bullet template, also its networked name
+    audio::ClipPtr ClipReload;
+    Vector2 Peluru;  // x loaded, y in reserve
+    int MaxPeluru = 0;
+    float LamaTembakan = 0.0f;
+    float LamaReload = 0.0f;
+};
+
+struct SenjatMelee {
+    Ref<SceneObject> SenjataAktif;   // wielded
+    Ref<SceneObject> SenjataHolder;  // carried
+};
+
+// The character's guns and melee weapon: which models show, each gun's ammunition, firing
+// and reloading. Weapon changes reach every player as room messages; firing and reloading
+// belong to the owner's copy.
+class WeaponManager : public Component {
+public:
+    int IdSenjataAktif = 0;
+    Ref<SceneObject> WeaponHolder;  // carries a ClipPlayer with "putar1f"
+    std::string TeksReload;         // pop-up template name
+    std::vector<bool> IsReload;
+    std::vector<SenjatMelee> Melee;
+    std::vector<SenjataTembakan> Tembakan;
+    Ref<GameSystemOnline> GSO;
+
+    void PakeSenjata(int id);
+    void LepasSenjata(int id);
+    // Room message handlers (direct calls in single-player play); a bad gun index is dropped.
+    void SetSenjata(int id, bool active);
+    void SetPunggung(int id, bool active);
+    void SetMelee(bool Pakai);
+    // One shot from `posisi` toward the point 50 units along `cam`'s centre ray.
+    void PeluruNembak(SceneObject* posisi, Camera* cam);
+    void PaksaReload(int id);
+    void TambahPeluru(int IdSenjata, int Penambahan);
+    void SetSemuaInfoPeluru();
+
+    bool IsReloading(int id) const;
+
+    void Inspect(Inspector& inspector) const override;
+
+protected:
+    void OnCreate() override;
+    void OnFirstFrame() override;
+    void OnDisable() override;
+
+private:
+    Routine WaitReload(int id);
+    bool IsLocal() const;
+    bool ValidGun(int id) const;
+    TombolSenjataInfo* Info(int id) const;
+    void KirimSenjata(int id, bool active);
+    void KirimPunggung(int id, bool active);
+    void KirimMelee(bool pakai);
+    void SemuaKeBawah();
+    void MainkanSuara(const audio::ClipPtr& clip);
+
+    Ref<net::NetworkIdentity> view;
+};
+
+}  // namespace arena::game

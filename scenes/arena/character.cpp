@@ -1,0 +1,272 @@
+#include "scenes/arena/character.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "game/player/player_animation_event.h"
+#include "game/player/player_control.h"
+#include "game/player/skin_manager.h"
+#include "game/ui/hadap_player.h"
+#include "game/weapons/sirak_auto_destroy.h"
+#include "platform/anim/animator.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/world.h"
+#include "platform/graphics/mesh_renderer.h"
+#include "platform/net/engine/network_identity.h"
+#include "platform/net/engine/network_transform.h"
+#include "platform/physics/collider.h"
+#include "platform/sensors/range_sensor.h"
+#include "platform/ui/text.h"
+#include "scenes/arena/pickups.h"
+#include "scenes/arena/weapons.h"
+#include "scenes/skins.h"
+
+namespace arena::scenes {
+namespace {
+
+using graphics::Material;
+using graphics::MeshRenderer;
+using graphics::Primitive;
+
+constexpr Color kKulit = Color::Hex(0xF1C27D);
+constexpr Color kMata = Color::Hex(0x1B1B1B);
+constexpr Color kEfek = Color::Hex(0xFFF3B0);
+
+// Animation parameter names, shared with the character's components.
+constexpr const char* kX = "X";
+constexpr const char* kY = "Y";
+constexpr const char* kJalan = "Jalan";
+constexpr const char* kLoncat = "Loncat";
+constexpr const char* kIsTembak = "IsTembak";
+constexpr const char* kIsPakeSenjata = "IsPakeSenjata";
+constexpr const char* kAttack = "Attack";
+constexpr const char* kKnocked = "Knocked";
+
+std::shared_ptr<const AnimatorController> MakeController() {
+    auto c = std::make_shared<AnimatorController>();
+    c->AddFloat(kX);
+    c->AddFloat(kY);
+    c->AddBool(kJalan);
+    c->AddBool(kLoncat);
+    c->AddBool(kIsTembak);
+    c->AddBool(kIsPakeSenjata);
+    c->AddTrigger(kAttack);
+    c->AddTrigger(kKnocked);
+
+    c->AddState("Idle", 1.2f, true)
+        .WithPose(Pose{}.Swing("Badan", PoseChannel::LocalScale, {1, 1, 1}, {1.0f, 1.03f, 1.0f}));
+    c->AddState("Jalan", 0.6f, true)
+        .WithPose(Pose{}.Swing("Badan", PoseChannel::LocalEulerAngles, {0, -6, 0}, {0, 6, 0}));
+    c->AddState("Loncat", 0.8f, true)
+        .WithPose(Pose{}.Swing("Badan", PoseChannel::LocalScale, {1.0f, 0.92f, 1.0f}, {1, 1, 1}));
+    c->AddState("Bidik", 1.0f, true);
+    c->AddState("Tembak", 0.2f, true)
+        .WithPose(Pose{}.Swing("Badan", PoseChannel::LocalEulerAngles, {-4, 0, 0}, {0, 0, 0}));
+    // The blow lands halfway through the swing.
+    c->AddState("Serang", 0.5f)
+        .Event(0.2f, "PlayAnim", 0)
+        .WithPose(Pose{}.Swing("Badan", PoseChannel::LocalEulerAngles, {0, -50, 0}, {0, 70, 0}));
+    // The knock-back ends with its animation.
+    c->AddState("Terpental", 0.45f)
+        .EventAtFraction(1.0f, "CheckKnock")
+        .WithPose(Pose{}.Swing("Badan", PoseChannel::LocalEulerAngles, {-25, 0, 0}, {0, 0, 0}));
+
+    c->AddAnyStateTransition("Terpental").WhenTrigger(kKnocked);
+    c->AddAnyStateTransition("Serang").WhenTrigger(kAttack).WhenBool(kIsPakeSenjata, false);
+    c->AddTransition("Serang", "Idle").ExitTime(1.0f);
+    c->AddTransition("Terpental", "Idle").ExitTime(1.0f);
+    for (const char* from : {"Idle", "Jalan", "Bidik", "Tembak"})
+        c->AddTransition(from, "Loncat").WhenBool(kLoncat, true);
+    c->AddTransition("Loncat", "Idle").WhenBool(kLoncat, false);
+    c->AddTransition("Idle", "Jalan").WhenBool(kJalan, true).WhenBool(kIsPakeSenjata, false);
+    c->AddTransition("Jalan", "Idle").WhenBool(kJalan, false);
+    c->AddTransition("Jalan", "Bidik").WhenBool(kIsPakeSenjata, true);
+    c->AddTransition("Idle", "Bidik").WhenBool(kIsPakeSenjata, true);
+    c->AddTransition("Bidik", "Idle").WhenBool(kIsPakeSenjata, false);
+    c->AddTransition("Bidik", "Tembak").WhenBool(kIsTembak, true);
+    c->AddTransition("Tembak", "Bidik").WhenBool(kIsTembak, false);
+    return c;
+}
+
+void PutFloat(std::vector<std::uint8_t>& out, float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, 4);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
+}
+
+float GetFloat(const std::uint8_t* p) {
+    std::uint32_t u = 0;
+    for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(p[i]) << (8 * i);
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f == f ? f : 0.0f;
+}
+
+// The owner's animation travels with its pose: the parameters, and the state with its time,
+// so that the other copies play swings and knock-backs (and their sounds) as the owner does.
+void SyncAnimation(net::NetworkTransform& nt, Animator& animator) {
+    Ref<Animator> anim(&animator);
+    auto lastTime = std::make_shared<float>(0.0f);
+    nt.writeExtra = [anim](std::vector<std::uint8_t>& out) {
+        const Animator* a = anim.Get();
+        if (!a) return;
+        PutFloat(out, a->GetFloat(kX));
+        PutFloat(out, a->GetFloat(kY));
+        std::uint8_t bits = 0;
+        bits |= a->GetBool(kJalan) ? 1 : 0;
+        bits |= a->GetBool(kLoncat) ? 2 : 0;
+        bits |= a->GetBool(kIsTembak) ? 4 : 0;
+        bits |= a->GetBool(kIsPakeSenjata) ? 8 : 0;
+        out.push_back(bits);
+        out.push_back(static_cast<std::uint8_t>(a->CurrentState() < 0 ? 255 : a->CurrentState()));
+        PutFloat(out, a->CurrentStateTime());
+    };
+    nt.readExtra = [anim, lastTime](std::span<const std::uint8_t> in) {
+        Animator* a = anim.Get();
+        if (!a || in.size() < 14 || !a->Controller()) return;
+        a->SetFloat(kX, GetFloat(in.data()));
+        a->SetFloat(kY, GetFloat(in.data() + 4));
+        const std::uint8_t bits = in[8];
+        a->SetBool(kJalan, bits & 1);
+        a->SetBool(kLoncat, bits & 2);
+        a->SetBool(kIsTembak, bits & 4);
+        a->SetBool(kIsPakeSenjata, bits & 8);
+        const int state = in[9];
+        const float t = GetFloat(in.data() + 10);
+        const auto& states = a->Controller()->States();
+        if (state < 0 || static_cast<std::size_t>(state) >= states.size()) return;
+        // A different state, or the same one begun again since the last update.
+        if (state != a->CurrentState() || t + 1e-4f < *lastTime) a->Play(states[std::size_t(state)].name);
+        *lastTime = t;
+    };
+}
+
+void BuildCharacter(SceneObject& root, const std::shared_ptr<const AnimatorController>& controller) {
+    World& w = root.GetWorld();
+    root.SetTag("Player");
+    auto& identity = root.AddComponent<net::NetworkIdentity>();
+    (void)identity;
+
+    auto& body = root.AddComponent<Rigidbody>();
+    body.mass = 1.0f;
+    body.freezeRotation = {true, true, true};  // the character's facing is set by its logic
+    body.neverSleep = true;
+    auto& capsule = root.AddComponent<CapsuleCollider>();
+    capsule.radius = 0.4f;
+    capsule.height = 1.8f;
+    capsule.center = {0.0f, 0.9f, 0.0f};
+    auto& source = root.AddComponent<audio::AudioSource>();
+    source.volume = 0.9f;
+
+    // Body from primitives: the torso carries the skin.
+    SceneObject& badan = w.CreateObject("Badan", &root);
+    badan.SetLocalPosition({0.0f, 0.95f, 0.0f});
+    const auto skins = Skins();
+    auto& torso = badan.AddComponent<MeshRenderer>(
+        Primitive::Capsule, Material{"Skin0", skins[0].body}, Vector3{0.75f, 1.2f, 0.6f});
+    SceneObject& kepala = w.CreateObject("Kepala", &badan);
+    kepala.SetLocalPosition({0.0f, 0.85f, 0.0f});
+    kepala.AddComponent<MeshRenderer>(Primitive::Sphere, Material{"Kulit", kKulit},
+                                      Vector3{0.5f, 0.5f, 0.5f});
+    for (float side : {-0.1f, 0.1f}) {
+        SceneObject& mata = w.CreateObject("Mata", &kepala);
+        mata.SetLocalPosition({side, 0.05f, 0.22f});
+        mata.AddComponent<MeshRenderer>(Primitive::Sphere, Material{"Mata", kMata},
+                                        Vector3{0.08f, 0.08f, 0.05f});
+    }
+    SceneObject& sabuk = w.CreateObject("Sabuk", &badan);
+    sabuk.SetLocalPosition({0.0f, -0.2f, 0.0f});
+    sabuk.AddComponent<MeshRenderer>(Primitive::Cylinder, Material{"Sabuk", skins[0].accent},
+                                     Vector3{0.78f, 0.1f, 0.63f});
+    for (float side : {-0.18f, 0.18f}) {
+        SceneObject& kaki = w.CreateObject("Kaki", &root);
+        kaki.SetLocalPosition({side, 0.25f, 0.0f});
+        kaki.AddComponent<MeshRenderer>(Primitive::Capsule, Material{"Kaki", Color::Hex(0x2D3142)},
+                                        Vector3{0.22f, 0.5f, 0.22f});
+    }
+
+    auto& skin = root.AddComponent<game::SkinManager>();
+    skin.renderer = Ref<graphics::MeshRenderer>(&torso);
+    for (std::size_t i = 0; i < skins.size(); ++i)
+        skin.KumpulanSkin.push_back(Material{"Skin" + std::to_string(i), skins[i].body});
+
+    // Muzzle, name label, the blow's anchor.
+    WeaponAnchors anchors;
+    SceneObject& muzzle = w.CreateObject("TempatSpawn", &root);
+    muzzle.SetLocalPosition(anchors.hand + Vector3{0.0f, 0.05f, 0.9f});
+    SceneObject& label = w.CreateObject("TeksNama", &root);
+    label.SetLocalPosition({0.0f, 2.35f, 0.0f});
+    auto& nama = label.AddComponent<Text3D>("");
+    nama.size = 0.35f;
+    nama.color = Color::White();
+    label.AddComponent<game::HadapPlayer>();
+    SceneObject& tempatSerangan = w.CreateObject("TempatSerangan", &root);
+    tempatSerangan.SetLocalPosition({0.0f, 1.0f, 1.1f});
+
+    auto& sensor = root.AddComponent<RangeSensor>();
+    sensor.range = 2.5f;
+    sensor.detectTags = {"Enemy"};
+
+    auto& pc = root.AddComponent<game::PlayerControl>();
+    pc.P_DataSpeed = 7.0f;
+    pc.P_Jump = 420.0f;  // a continuous force over one physics step: about 7 m/s upward
+    pc.HP = 100;
+    pc.IDSenjata = 1;
+    pc.BisaLoncat = true;
+    pc.IsPakeSenjata = false;
+    pc.SensorAtk = Ref<RangeSensor>(&sensor);
+    pc.TempatSpawn = Ref<SceneObject>(&muzzle);
+    pc.TeksNama = Ref<Text3D>(&nama);
+    pc.Akhir = {0.0f, 0.0f, 6.5f};
+    pc.CustomCameraPos = {0.9f, -0.4f, 3.2f};
+    pc.ClampMaxY = {7.0f, 3.5f};
+    pc.ClampMinY = {1.0f, 1.2f};
+    pc.CameraAngle = 0.0f;
+    pc.CameraAngleY = 3.5f;
+    pc.CameraSpeed = {0.25f, 0.012f};
+    for (const SkinDef& s : skins) pc.ListGambarKarakter.push_back({"portrait", s.body});
+    pc.ListBisaLoncat = {kTagLantai, kTagRintangan};
+    AddPickUpTable(pc);
+    AddDamageTable(pc);
+
+    AddWeapons(root, anchors);
+
+    auto& events = root.AddComponent<game::PlayerAnimationEvent>();
+    events.SpawnObject = {kEfekSerangan};
+    events.SpawnPos = {Ref<SceneObject>(&tempatSerangan)};
+    auto* audio = w.GetSystem<audio::AudioSystem>();
+    game::SuaraSerangan swing;
+    if (audio) swing.Clip = {audio->Clip("melee"), audio->Clip("hit"), audio->Clip("melee")};
+    events.SpawnClip = {swing};
+
+    auto& animator = root.AddComponent<Animator>(controller);
+    animator.BindEvent("PlayAnim", &events, &game::PlayerAnimationEvent::PlayAnim);
+    animator.BindEvent("CheckKnock", &pc, &game::PlayerControl::CheckKnock);
+
+    auto& nt = root.AddComponent<net::NetworkTransform>();
+    nt.sendRate = 20.0f;
+    SyncAnimation(nt, animator);
+}
+
+void BuildAttackEffect(SceneObject& root) {
+    root.SetTag(kTagSerangan);
+    root.AddComponent<net::NetworkIdentity>();
+    root.AddComponent<MeshRenderer>(Primitive::Sphere, Material{"Efek", kEfek, 0.8f, true},
+                                    Vector3{1.6f, 0.25f, 1.0f});
+    auto& hit = root.AddComponent<SphereCollider>();
+    hit.isTrigger = true;
+    hit.radius = 0.9f;
+    root.AddComponent<game::SirakAutoDestroy>().Timer = 0.35f;
+}
+
+}  // namespace
+
+void RegisterCharacterTemplates(World& world) {
+    auto controller = MakeController();
+    world.RegisterTemplate(kKarakter, [controller](SceneObject& root) { BuildCharacter(root, controller); });
+    world.RegisterTemplate(kEfekSerangan, BuildAttackEffect);
+}
+
+}  // namespace arena::scenes

@@ -1,0 +1,240 @@
+#include "scenes/arena/game_online.h"
+
+#include <string>
+#include <vector>
+
+#include "game/player/fungsi_tombol.h"
+#include "game/player/random_posisi_karakter.h"
+#include "game/player/spawn_char.h"
+#include "game/ui/follow_xz.h"
+#include "game/ui/kumpulan_suara.h"
+#include "game/weapons/tombol_ganti_senjata.h"
+#include "platform/audio/audio_source.h"
+#include "platform/audio/synth.h"
+#include "platform/camera/camera.h"
+#include "platform/core/world.h"
+#include "platform/fx/shake_rig.h"
+#include "platform/graphics/mesh_renderer.h"
+#include "platform/physics/collider.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "scenes/arena/character.h"
+#include "scenes/arena/hud.h"
+#include "scenes/arena/pickups.h"
+#include "scenes/arena/weapons.h"
+
+namespace arena::scenes {
+namespace {
+
+using graphics::Material;
+using graphics::MeshRenderer;
+using graphics::Primitive;
+
+// The arena: a 60 x 60 floor inside low walls, crates and pillars to dodge around and stand on.
+constexpr float kSetengahArena = 30.0f;
+constexpr Color kLantai = Color::Hex(0x3B4A5A);
+constexpr Color kGarisLantai = Color::Hex(0x4F6378);
+constexpr Color kDinding = Color::Hex(0x8C6E54);
+constexpr Color kPeti = Color::Hex(0xC98B3A);
+constexpr Color kTiang = Color::Hex(0x9AA5B1);
+constexpr Color kPenanda = Color::Hex(0x7CF2A0);
+constexpr Color kTombolAksi = Color::Hex(0x2B3440, 0.85f);
+constexpr Color kTombolTembak = Color::Hex(0xD64541, 0.9f);
+constexpr Color kTeks = Color::Hex(0xF4F6F8);
+
+SceneObject& Solid(World& w, const char* name, const char* tag, Vector3 position, Vector3 size,
+                   Color color, float yaw = 0.0f) {
+    SceneObject& o = w.CreateObject(name);
+    o.SetTag(tag);
+    o.SetPosition(position);
+    o.SetRotation(Quaternion::AngleAxis(yaw, Vector3::Up()));
+    auto& box = o.AddComponent<BoxCollider>();
+    box.size = size;
+    o.AddComponent<MeshRenderer>(Primitive::Cube, Material{name, color}, size);
+    return o;
+}
+
+void BuildGround(World& w) {
+    SceneObject& floor = Solid(w, "Lantai", kTagLantai, {0.0f, -0.5f, 0.0f},
+                               {2 * kSetengahArena, 1.0f, 2 * kSetengahArena}, kLantai);
+    // Painted lines give the eye a sense of speed; they are flat art, not colliders.
+    for (int i = -2; i <= 2; ++i) {
+        SceneObject& line = w.CreateObject("Garis", &floor);
+        line.SetLocalPosition({float(i) * 12.0f, 0.505f, 0.0f});
+        line.AddComponent<MeshRenderer>(Primitive::Quad, Material{"Garis", kGarisLantai},
+                                        Vector3{0.15f, 2 * kSetengahArena, 1.0f})
+            .rotation = Quaternion::Euler(90.0f, 0.0f, 0.0f);
+    }
+    const float h = 2.0f, t = 1.0f, len = 2 * kSetengahArena + t;
+    Solid(w, "Dinding", "Dinding", {0, h / 2, kSetengahArena + t / 2}, {len, h, t}, kDinding);
+    Solid(w, "Dinding", "Dinding", {0, h / 2, -kSetengahArena - t / 2}, {len, h, t}, kDinding);
+    Solid(w, "Dinding", "Dinding", {kSetengahArena + t / 2, h / 2, 0}, {t, h, len}, kDinding);
+    Solid(w, "Dinding", "Dinding", {-kSetengahArena - t / 2, h / 2, 0}, {t, h, len}, kDinding);
+}
+
+void BuildObstacles(World& w) {
+    struct Peti {
+        Vector3 at;
+        Vector3 size;
+        float yaw;
+    };
+    const Peti peti[] = {
+        {{6, 0.75f, 6}, {1.5f, 1.5f, 1.5f}, 15},    {{-8, 0.75f, 4}, {3.0f, 1.5f, 1.5f}, 0},
+        {{10, 1.0f, -9}, {2.0f, 2.0f, 2.0f}, 40},   {{-12, 0.5f, -12}, {4.0f, 1.0f, 2.0f}, -20},
+        {{0, 0.6f, 14}, {6.0f, 1.2f, 1.2f}, 0},     {{18, 0.75f, 16}, {1.5f, 1.5f, 1.5f}, 30},
+        {{-20, 1.25f, 18}, {2.5f, 2.5f, 2.5f}, 10}, {{20, 0.5f, -20}, {3.0f, 1.0f, 3.0f}, 0},
+    };
+    for (const Peti& p : peti) Solid(w, "Peti", kTagRintangan, p.at, p.size, kPeti, p.yaw);
+    // Pillars are too tall to stand on and block shots.
+    for (Vector3 at : {Vector3{-4, 2.5f, -6}, Vector3{14, 2.5f, 4}, Vector3{-16, 2.5f, 0}})
+        Solid(w, "Tiang", "Dinding", at, {1.2f, 5.0f, 1.2f}, kTiang);
+}
+
+std::vector<Ref<SceneObject>> BuildSpawnPoints(World& w) {
+    // The last point of the list is never drawn; it stands in the centre as a fallback.
+    const Vector3 points[] = {{-22, 0.05f, -22}, {22, 0.05f, -22}, {-22, 0.05f, 22},
+                              {22, 0.05f, 22},   {0, 0.05f, 0}};
+    std::vector<Ref<SceneObject>> out;
+    for (std::size_t i = 0; i < std::size(points); ++i) {
+        SceneObject& p = w.CreateObject("TitikSpawn" + std::to_string(i));
+        p.SetPosition(points[i]);
+        out.emplace_back(&p);
+    }
+    return out;
+}
+
+void BuildPickUps(World& w, bool offline) {
+    // Shared pick-ups are networked objects in a room, which only the master client's
+    // spawners create; single-player play lays out a starting set.
+    if (offline) {
+        for (int i = 0; i < 8; ++i) {
+            const float a = float(i) * 45.0f;
+            const Vector3 at = Quaternion::AngleAxis(a, Vector3::Up()) * Vector3{0, 0, 9.0f};
+            w.Instantiate(kKoin, at);
+        }
+        w.Instantiate(kGem, {-12, 1.0f, -12});  // on top of a crate
+        w.Instantiate(kGem, {18, 1.5f, 16});
+        w.Instantiate(kBintang, {0, 1.2f, 14});
+        w.Instantiate(kAmunisiPistol, {-8, 0, -2});
+        w.Instantiate(kAmunisiSenapan, {8, 0, 2});
+    }
+    // Health crates are personal (each player's own) and hazards hurt only their toucher, so
+    // every game lays them out locally.
+    w.Instantiate(kDarah, {-24, 0, 0});
+    w.Instantiate(kDarah, {24, 0, 0});
+    w.Instantiate(kDuri, {-3, 0, -14}, Quaternion::AngleAxis(180.0f, Vector3::Up()));
+    w.Instantiate(kDuri, {12, 0, 12}, Quaternion::AngleAxis(-135.0f, Vector3::Up()));
+    w.Instantiate(kApi, {-14, 0, 10});
+    w.Instantiate(kApi, {4, 0, -22});
+}
+
+void BuildCameras(World& w) {
+    SceneObject& main = w.CreateObject("Main Camera");
+    main.SetTag("MainCamera");
+    main.SetPosition({0, 4, -8});
+    auto& cam = main.AddComponent<Camera>();
+    cam.fieldOfView = 60.0f;
+    cam.depth = 0.0f;
+    main.AddComponent<ShakeRig>().defaultMagnitude = 0.15f;
+    // The aiming camera rides on the main one and eases forward over the shoulder with a gun.
+    SceneObject& sub = w.CreateObject("SubCamera", &main);
+    sub.SetTag("SubCamera");
+    auto& aim = sub.AddComponent<Camera>();
+    aim.fieldOfView = 55.0f;
+    aim.depth = 1.0f;
+}
+
+Button& ActionButton(World& w, SceneObject& canvas, const char* name, const char* label,
+                     Vector2 position, float size, Color color) {
+    SceneObject& o = w.CreateObject(name, &canvas);
+    o.AddComponent<RectTransform>().Place({1.0f, 0.0f}, position, {size, size});
+    o.AddComponent<Image>().color = color;
+    Button& b = o.AddComponent<Button>();
+    SceneObject& t = w.CreateObject("Label", &o);
+    t.AddComponent<RectTransform>().Stretch();
+    Text& text = t.AddComponent<Text>(label);
+    text.fontSize = 26;
+    text.color = kTeks;
+    text.alignment = TextAlignment::MiddleCenter;
+    return b;
+}
+
+void BuildControls(World& w, const ArenaHud& hud) {
+    auto& fungsi = w.CreateObject("FungsiTombol").AddComponent<game::FungsiTombol>();
+    SceneObject& canvas = *hud.canvas;
+    Button& tembak =
+        ActionButton(w, canvas, "Btn_Tembak", "Tembak", {-150, 150}, 170, kTombolTembak);
+    tembak.onPointerDown.Add(&fungsi, &game::FungsiTombol::Btn_Tembak);
+    tembak.onPointerUp.Add(&fungsi, &game::FungsiTombol::Btn_Reset);
+    Button& loncat = ActionButton(w, canvas, "Btn_Loncat", "Loncat", {-300, 80}, 120, kTombolAksi);
+    loncat.onPointerDown.Add(&fungsi, &game::FungsiTombol::Btn_Loncat);
+    Button& pakai =
+        ActionButton(w, canvas, "Btn_Pakai_Senjata", "Senjata", {-80, 300}, 110, kTombolAksi);
+    pakai.onClick.Add(&fungsi, &game::FungsiTombol::Btn_Pakai_Senjata);
+
+    if (hud.btnMelee) {
+        hud.btnMelee->onClick.Add(&fungsi, &game::FungsiTombol::LepasSenjata);
+        if (hud.senjata) hud.btnMelee->onClick.Add(hud.senjata, &game::TombolGantiSenjata::GantiWarna, 0);
+    }
+    for (int i = 0; i < kJumlahSenjata && i < 2; ++i) {
+        Button* b = hud.btnSenjata[i];
+        if (!b) continue;
+        b->onClick.Add(&fungsi, &game::FungsiTombol::GantiSenjata, i);
+        if (hud.senjata) b->onClick.Add(hud.senjata, &game::TombolGantiSenjata::GantiWarna, i + 1);
+    }
+}
+
+void BuildSoundBank(World& w) {
+    SceneObject& o = w.CreateObject("KumpulanSuara");
+    auto& source = o.AddComponent<audio::AudioSource>();
+    source.volume = 0.8f;
+    auto& bank = o.AddComponent<game::KumpulanSuara>();
+    bank.source = Ref<audio::AudioSource>(&source);
+    if (auto* audio = w.GetSystem<audio::AudioSystem>())
+        for (const char* name : {"click", "defeat", "success", "failure", "jump"})
+            bank.clips.push_back(audio->Clip(name));
+}
+
+void BuildGameOnline(World& w) {
+    const bool offline = game::SpawnChar::Offline.In(w);
+    BuildSoundBank(w);
+    BuildGround(w);
+    BuildObstacles(w);
+    BuildCameras(w);
+    std::vector<Ref<SceneObject>> points = BuildSpawnPoints(w);
+
+    // Single-player: SpawnChar switches the networking layer off and makes the character,
+    // which the spawn points then place. In a room the spawn points create it for the room.
+    if (offline) {
+        SceneObject& spawn = w.CreateObject("SpawnChar");
+        spawn.SetPosition(points.front()->Position());
+        spawn.AddComponent<game::SpawnChar>().Play = kKarakter;
+    }
+    auto& posisi = w.CreateObject("RandomPosisiKarakter").AddComponent<game::RandomPosisiKarakter>();
+    posisi.Karakter = kKarakter;
+    posisi.Posis = points;
+
+    BuildPickUps(w, offline);
+
+    SceneObject& follow = w.CreateObject("FollowXZ");
+    follow.SetPosition({0.0f, 0.02f, 0.0f});
+    follow.AddComponent<MeshRenderer>(Primitive::Cylinder, Material{"Penanda", kPenanda, 0.6f, true},
+                                      Vector3{1.3f, 0.02f, 1.3f});
+    follow.AddComponent<game::FollowXZ>().FollowSpeed = 12.0f;
+
+    ArenaHud hud = BuildArenaHud(w);
+    BuildControls(w, hud);
+}
+
+}  // namespace
+
+void RegisterGameOnline(World& world) {
+    RegisterWeaponTemplates(world);
+    RegisterCharacterTemplates(world);
+    RegisterPickUpTemplates(world);
+    world.RegisterScene(kGameOnlineScene, BuildGameOnline);
+}
+
+}  // namespace arena::scenes

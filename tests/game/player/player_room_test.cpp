@@ -1,0 +1,224 @@
+// The character in a room of the real room service (in-memory transport), several players'
+// games side by side, each entering through the lobby as a real run does.
+#include <functional>
+#include <map>
+
+#include "game/arena/stored_profile.h"
+#include "game/player/spawn_char.h"
+#include "platform/audio/audio_source.h"
+#include "platform/input/input_script.h"
+#include "platform/net/engine/network_identity.h"
+#include "platform/store/store_system.h"
+#include "platform/ui/dropdown.h"
+#include "platform/ui/text.h"
+#include "scenes/arena/character.h"
+#include "scenes/arena/game_online.h"
+#include "scenes/arena/pickups.h"
+#include "scenes/arena/weapons.h"
+#include "scenes/game_world.h"
+#include "scenes/lobby/lobby_scenes.h"
+#include "tests/game/player/player_fixture.h"
+#include "tests/platform/net_engine/net_world_fixture.h"
+
+namespace arena::testing {
+namespace {
+
+using game::PlayerControl;
+
+class ArenaRoom : public NetWorldFixture {
+protected:
+    Game& Join(const std::string& name, int skin) {
+        Game& g = AddGame([](World& w) {
+            scenes::SetUpGameWorld(w, {.inMemoryStore = true});
+            game::SpawnChar::Offline.In(w) = false;  // the menu's online switch
+        });
+        profile::SetSavedNama(g.world.GetSystem<store::StoreSystem>()->Store(), name);
+        g.world.LoadSceneNow(scenes::kConnectScene);
+        RunUntil([&] { return g.world.SceneName() == scenes::kLobbyScene; });
+        if (auto* d = g.world.Find("DropDownSkin")) d->GetComponent<Dropdown>()->SetValue(skin);
+        RunUntil([&] { return g.world.SceneName() == scenes::kGameOnlineScene; });
+        Frame(20);
+        skins_[g.net->LocalActor()] = skin;
+        names_[g.net->LocalActor()] = name;
+        return g;
+    }
+    void RunUntil(const std::function<bool()>& done, int maxFrames = 240) {
+        for (int i = 0; i < maxFrames && !done(); ++i) Frame();
+    }
+    static std::vector<PlayerControl*> Characters(Game& g) {
+        std::vector<PlayerControl*> out;
+        g.world.FindObjectsOfType(out);
+        return out;
+    }
+    // The copy in `g` of the character that `owner` plays.
+    static PlayerControl* CopyOf(Game& g, Game& owner) {
+        for (PlayerControl* pc : Characters(g))
+            if (pc->view->Owner() == owner.net->LocalActor()) return pc;
+        return nullptr;
+    }
+    static PlayerControl& Mine(Game& g) { return *CopyOf(g, g); }
+    static game::FungsiTombol& Buttons(Game& g) {
+        return *g.world.FindObjectOfType<game::FungsiTombol>();
+    }
+    template <class F>
+    static void In(Game& g, F&& f) {
+        WorldScope scope(g.world);
+        f();
+    }
+    std::map<net::ActorNumber, int> skins_;
+    std::map<net::ActorNumber, std::string> names_;
+};
+
+TEST_F(ArenaRoom, EveryGameShowsEveryCharacterInItsOwnersSkinNameAndWeaponsLateJoinerToo) {
+    Game& a = Join("Ana", 1);
+    Game& b = Join("Budi", 2);
+    In(a, [&] { Buttons(a).GantiSenjata(1); });  // Ana takes the rifle before Citra arrives
+    Frame(10);
+    Game& c = Join("Citra", 3);
+    Frame(20);
+    for (Game* g : {&a, &b, &c}) {
+        ASSERT_EQ(Characters(*g).size(), 3u);
+        for (PlayerControl* pc : Characters(*g)) {
+            const net::ActorNumber owner = pc->view->Owner();
+            EXPECT_EQ(SkinOf(pc->Object()), "Skin" + std::to_string(skins_[owner]))
+                << "actor " << owner << " in the game of " << g->net->LocalActor();
+            EXPECT_EQ(pc->TeksNama->text, names_[owner]);
+        }
+        auto* ana = CopyOf(*g, a)->WM.Get();
+        EXPECT_TRUE(ana->Tembakan[1].ObjSenjata->ActiveSelf());
+        EXPECT_FALSE(ana->Tembakan[1].ObjSenjataPunggung->ActiveSelf());
+        EXPECT_FALSE(ana->Melee[0].SenjataAktif->ActiveSelf());
+        auto* budi = CopyOf(*g, b)->WM.Get();
+        EXPECT_TRUE(budi->Melee[0].SenjataAktif->ActiveSelf());
+        EXPECT_TRUE(budi->Tembakan[0].ObjSenjataPunggung->ActiveSelf());
+        EXPECT_FALSE(budi->Tembakan[1].ObjSenjata->ActiveSelf());
+        // The display belongs to the local player's own character.
+        EXPECT_EQ(g->world.FindObjectOfType<game::GameSystemOnline>()->Player.Get(), &Mine(*g));
+    }
+}
+
+TEST_F(ArenaRoom, SkinMessagesFromAnyoneButTheOwnerOrWithABadIndexAreDropped) {
+    Game& a = Join("Ana", 1);
+    Game& b = Join("Budi", 2);
+    In(b, [&] { CopyOf(b, a)->view->Rpc("SetSkin", std::int32_t(0)); });
+    In(a, [&] { Mine(a).view->Rpc("SetSkin", std::int32_t(42)); });
+    In(a, [&] { Mine(a).view->Rpc("SetSkin", std::int32_t(-1)); });
+    Frame(10);
+    for (Game* g : {&a, &b}) EXPECT_EQ(SkinOf(CopyOf(*g, a)->Object()), "Skin1");
+    EXPECT_TRUE(b.world.GetLog().HasFragment("SetSkin: skin 42"));
+}
+
+TEST_F(ArenaRoom, OnlyTheOwnersCopyReadsInputAndTheOthersFollowItsState) {
+    Game& a = Join("Ana", 0);
+    Game& b = Join("Budi", 1);
+    InputScript keysA;
+    keysA.Attach(a.world);
+    const Vector3 startA = Mine(a).Object().Position();
+    const Vector3 startB = Mine(b).Object().Position();
+    // Both games hold D, but only each owner's character walks.
+    InputScript keysB;
+    keysB.Attach(b.world);
+    keysA.KeyHold(a.world.GetTime().frameCount + 1, a.world.GetTime().frameCount + 61, Key::D);
+    keysB.KeyHold(b.world.GetTime().frameCount + 1, b.world.GetTime().frameCount + 31, Key::W);
+    Frame(30);
+    PlayerControl* aInB = CopyOf(b, a);
+    EXPECT_TRUE(aInB->Object().GetComponent<Animator>()->GetBool("Jalan"))
+        << "animation follows the owner";
+    Frame(30);
+    const Vector3 nowA = Mine(a).Object().Position();
+    EXPECT_LT(nowA.x, startA.x - 5.0f) << "Ana walked toward -x";
+    EXPECT_NEAR(Distance(aInB->Object().Position(), nowA), 0.0f, 1.0f) << "Budi's copy follows";
+    EXPECT_NEAR(Distance(CopyOf(a, b)->Object().Position(), Mine(b).Object().Position()), 0.0f, 1.0f);
+    // Budi's "forward" moved Budi alone: Ana's copy in Budi's game was never driven by it.
+    EXPECT_NEAR(Mine(b).Object().Position().x, startB.x, 0.1f);
+    EXPECT_GT(Distance(Mine(b).Object().Position(), startB), 2.0f);
+    EXPECT_FLOAT_EQ(aInB->CameraAngle, Mine(a).CameraAngle);
+    Frame(30);
+    EXPECT_NEAR(Distance(aInB->Object().Position(), Mine(a).Object().Position()), 0.0f, 0.05f);
+}
+
+TEST_F(ArenaRoom, SharedPickUpVanishesForAllAndPaysOnlyThePicker) {
+    Game& a = Join("Ana", 0);
+    Game& b = Join("Budi", 1);
+    Game& c = Join("Citra", 2);
+    Frame(30);
+    ASSERT_TRUE(a.net->IsMasterClient());
+    // The master client's spawners make shared pick-ups; one lands on Budi.
+    In(a, [&] { a.net->Instantiate(scenes::kGem, CopyOf(a, b)->Object().Position(), Quaternion::Identity()); });
+    Frame(30);
+    for (Game* g : {&a, &b, &c}) {
+        EXPECT_EQ(CountNamed(g->world, scenes::kGem), 0) << "gone in every game";
+        const int gem = g->world.FindObjectOfType<game::GameSystemOnline>()->DataGem;
+        EXPECT_EQ(gem, g == &b ? 1 : 0) << "only the picker is paid";
+    }
+    EXPECT_EQ(profile::Gem(b.world.GetSystem<store::StoreSystem>()->Store()), 1);
+}
+
+TEST_F(ArenaRoom, PersonalPickUpGoesOnlyFromThePickersGame) {
+    Game& a = Join("Ana", 0);
+    Game& b = Join("Budi", 1);
+    Frame(30);
+    auto crateNear = [](Game& g, Vector3 at) -> SceneObject* {
+        for (const auto& o : g.world.Objects())
+            if (o->Name() == scenes::kDarah && !o->IsDestroyPending() &&
+                Distance(o->Position(), at) < 0.5f)
+                return o.get();
+        return nullptr;
+    };
+    const Vector3 crate{24, 0, 0};
+    ASSERT_TRUE(crateNear(a, crate) && crateNear(b, crate));
+    In(b, [&] {
+        Mine(b).HP = 50;
+        Mine(b).Object().SetPosition(crate);
+    });
+    Frame(40);
+    EXPECT_EQ(Mine(b).HP, 85);
+    EXPECT_EQ(crateNear(b, crate), nullptr) << "Budi's crate is used up";
+    EXPECT_NE(crateNear(a, crate), nullptr) << "Ana's own crate stays";
+    EXPECT_EQ(Mine(a).HP, 100);
+    EXPECT_EQ(CopyOf(a, b)->HP, 100) << "other copies keep no health of their own";
+}
+
+TEST_F(ArenaRoom, ABulletFiredByOnePlayerIsRemovedForEveryoneByItsOwner) {
+    Game& a = Join("Ana", 0);
+    Game& b = Join("Budi", 1);
+    Game& c = Join("Citra", 2);
+    In(a, [&] {
+        Buttons(a).GantiSenjata(1);
+        Buttons(a).Btn_Tembak();
+    });
+    Frame(8);
+    In(a, [&] { Buttons(a).Btn_Reset(); });
+    Frame(6);
+    const int fired = CountNamed(a.world, scenes::kPeluruSenapan);
+    ASSERT_GT(fired, 0);
+    for (Game* g : {&b, &c}) EXPECT_EQ(CountNamed(g->world, scenes::kPeluruSenapan), fired);
+    Frame(200);  // past the bullets' lifetime
+    for (Game* g : {&a, &b, &c}) EXPECT_EQ(CountNamed(g->world, scenes::kPeluruSenapan), 0);
+}
+
+TEST_F(ArenaRoom, AMeleeBlowMakesOneEffectByTheAttackerAndSoundsInEveryGame) {
+    Game& a = Join("Ana", 0);
+    Game& b = Join("Budi", 1);
+    Frame(10);
+    audio::AudioSource* aSourceInB = CopyOf(b, a)->source.Get();
+    const int heardInB = aSourceInB->PlayedCount();
+    const int heardInA = Mine(a).source->PlayedCount();
+    In(a, [&] { Buttons(a).Btn_Tembak(); });
+    int mostInA = 0, mostInB = 0;
+    for (int i = 0; i < 40; ++i) {
+        Frame();
+        mostInA = std::max(mostInA, CountNamed(a.world, scenes::kEfekSerangan));
+        mostInB = std::max(mostInB, CountNamed(b.world, scenes::kEfekSerangan));
+    }
+    EXPECT_EQ(mostInA, 1);
+    EXPECT_EQ(mostInB, 1) << "Ana's effect reaches Budi; Budi's copy makes none of its own";
+    EXPECT_EQ(Mine(a).source->PlayedCount(), heardInA + 1);
+    EXPECT_EQ(aSourceInB->PlayedCount(), heardInB + 1);
+    Frame(40);
+    EXPECT_EQ(CountNamed(a.world, scenes::kEfekSerangan), 0);
+    EXPECT_EQ(CountNamed(b.world, scenes::kEfekSerangan), 0);
+}
+
+}  // namespace
+}  // namespace arena::testing

@@ -1,0 +1,659 @@
+// The player's character in single-player play, on the real arena scene and the real engine.
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "game/arena/stored_profile.h"
+#include "game/player/player_animation_event.h"
+#include "game/player/random_posisi_karakter.h"
+#include "game/player/skin_manager.h"
+#include "game/player/spawn_char.h"
+#include "game/ui/kumpulan_suara.h"
+#include "game/weapons/tombol_ganti_senjata.h"
+#include "platform/audio/audio_source.h"
+#include "platform/camera/camera.h"
+#include "platform/fx/floating_text.h"
+#include "platform/fx/shake_rig.h"
+#include "platform/input/input_script.h"
+#include "platform/net/engine/network_system.h"
+#include "platform/ui/text.h"
+#include "scenes/arena/character.h"
+#include "scenes/arena/game_online.h"
+#include "scenes/arena/pickups.h"
+#include "scenes/arena/weapons.h"
+#include "scenes/game_world.h"
+#include "scenes/skins.h"
+#include "tests/game/player/player_fixture.h"
+
+namespace arena::testing {
+namespace {
+
+using game::PlayerControl;
+
+class ArenaPlayer : public ::testing::Test {
+protected:
+    void Start(std::uint64_t seed = 7,
+               const std::function<void(store::KeyValueStore&)>& prepare = {}) {
+        scope.reset();
+        w = std::make_unique<World>(seed);
+        scope = std::make_unique<WorldScope>(*w);  // the test calls game code directly
+        scenes::SetUpGameWorld(*w, {.inMemoryStore = true});
+        script.Attach(*w);
+        profile::SetSavedNama(Store(), "Ana");
+        if (prepare) prepare(Store());
+        ASSERT_TRUE(w->LoadSceneNow(scenes::kGameOnlineScene));
+        Step(3);
+        pc = w->FindObjectOfType<PlayerControl>();
+        ASSERT_NE(pc, nullptr);
+        gso = w->FindObjectOfType<game::GameSystemOnline>();
+        ft = w->FindObjectOfType<game::FungsiTombol>();
+        wm = pc->WM.Get();
+        anim = pc->Object().GetComponent<Animator>();
+        ASSERT_TRUE(gso && ft && wm && anim);
+    }
+    store::KeyValueStore& Store() { return w->GetSystem<store::StoreSystem>()->Store(); }
+    void Step(int n = 1) { w->RunFrames(n, kDt); }
+    std::int64_t Now() const { return w->GetTime().frameCount; }
+    SceneObject& Me() { return pc->Object(); }
+    // A pick-up or hazard dropped where the character stands; contacts come a step later.
+    Ref<SceneObject> DropOnMe(const char* templ, float yaw = 0.0f) {
+        return Ref<SceneObject>(w->Instantiate(templ, Me().Position(),
+                                               Quaternion::AngleAxis(yaw, Vector3::Up())));
+    }
+    float Vx() { return Me().GetComponent<Rigidbody>()->Velocity().x; }
+    float Vz() { return Me().GetComponent<Rigidbody>()->Velocity().z; }
+
+    std::unique_ptr<World> w;
+    std::unique_ptr<WorldScope> scope;
+    InputScript script;
+    PlayerControl* pc = nullptr;
+    game::GameSystemOnline* gso = nullptr;
+    game::FungsiTombol* ft = nullptr;
+    game::WeaponManager* wm = nullptr;
+    Animator* anim = nullptr;
+};
+
+// --- entry and skins --------------------------------------------------------------------------
+
+TEST_F(ArenaPlayer, CharacterStartsAtASpawnPointButNeverTheLastOne) {
+    const Vector3 last = w ? Vector3{} : Vector3{0, 0.05f, 0};
+    std::set<int> used;
+    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+        Start(seed);
+        auto* posisi = game::RandomPosisiKarakter::instance.In(*w).Get();
+        ASSERT_NE(posisi, nullptr);
+        ASSERT_EQ(posisi->Posis.size(), 5u);
+        int found = -1;
+        for (std::size_t i = 0; i < posisi->Posis.size(); ++i) {
+            Vector3 p = posisi->Posis[i]->Position();
+            if (std::abs(p.x - Me().Position().x) < 0.05f && std::abs(p.z - Me().Position().z) < 0.05f)
+                found = int(i);
+        }
+        ASSERT_GE(found, 0) << "seed " << seed;
+        EXPECT_NE(found, 4) << "the last spawn point is never drawn";
+        used.insert(found);
+        EXPECT_EQ(CountNamed(*w, scenes::kKarakter), 1);
+        EXPECT_TRUE(Me().CompareTag("Player"));
+        EXPECT_TRUE(w->GetSystem<net::NetworkSystem>()->OfflineMode());
+    }
+    (void)last;
+    EXPECT_GT(used.size(), 1u);
+}
+
+TEST(RandomPosisiKarakter, DrawsExcludeTheLastPointAndOnePointIsAlwaysChosen) {
+    World world(3);
+    WorldScope scope(world);
+    auto& r = world.CreateObject("R").AddComponent<game::RandomPosisiKarakter>();
+    std::vector<Ref<SceneObject>> points;
+    for (int i = 0; i < 3; ++i) points.emplace_back(&world.CreateObject("P" + std::to_string(i)));
+    r.Posis = points;
+    std::set<SceneObject*> seen;
+    for (int i = 0; i < 200; ++i) seen.insert(r.Posisi());
+    EXPECT_EQ(seen, (std::set<SceneObject*>{points[0].Get(), points[1].Get()}));
+    r.Posis = {points[2]};
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(r.Posisi(), points[2].Get());
+}
+
+TEST_F(ArenaPlayer, StoredSkinDressesTheBodyAndPortraitAndABadIndexFallsBackToSkinZero) {
+    struct Case {
+        int stored;
+        int shown;
+    };
+    for (Case c : {Case{0, 0}, Case{2, 2}, Case{99, 0}, Case{-3, 0}}) {
+        Start(7, [&](store::KeyValueStore& s) { profile::SetSavedSkin(s, c.stored); });
+        EXPECT_EQ(SkinOf(Me()), "Skin" + std::to_string(c.shown)) << "stored " << c.stored;
+        EXPECT_EQ(gso->GambarKarakter->color, scenes::Skins()[std::size_t(c.shown)].body);
+    }
+    // A direct call with an index outside the list changes nothing and says so.
+    auto* skin = Me().GetComponent<game::SkinManager>();
+    skin->SetSkin(1);
+    skin->SetSkin(17);
+    skin->SetSkin(-1);
+    EXPECT_EQ(SkinOf(Me()), "Skin1");
+    EXPECT_TRUE(w->GetLog().HasFragment("SetSkin: skin 17"));
+}
+
+TEST_F(ArenaPlayer, FirstFrameWiresTheDisplayButtonsAndMeleeStance) {
+    Start();
+    EXPECT_EQ(gso->Player.Get(), pc);
+    EXPECT_EQ(ft->Player.Get(), pc);
+    EXPECT_EQ(ft->WeaponManager.Get(), wm);
+    EXPECT_EQ(pc->TeksNama->text, "Ana");
+    EXPECT_EQ(gso->TeksNama->text, "Ana");
+    EXPECT_EQ(gso->TeksDarah->text, "100 / 100");
+    EXPECT_EQ(pc->MaxHP, 100);
+    EXPECT_TRUE(pc->SubCamera);
+    EXPECT_TRUE(pc->TouchField && pc->TouchField2 && pc->JoystickKiri);
+    EXPECT_FALSE(pc->IsPakeSenjata);
+    EXPECT_TRUE(wm->Melee[0].SenjataAktif->ActiveSelf());
+    EXPECT_TRUE(wm->Tembakan[0].ObjSenjataPunggung->ActiveSelf());
+    EXPECT_FALSE(wm->Tembakan[1].ObjSenjata->ActiveSelf());
+}
+
+// --- movement, facing, camera ---------------------------------------------------------------
+
+TEST_F(ArenaPlayer, JoystickWalksRelativeToTheCameraAndMeleeStanceFacesTheWay) {
+    Start();
+    // Fully right with the camera at angle 0 walks toward -x and turns to face it.
+    script.KeyHold(Now() + 1, Now() + 61, Key::D);
+    Step(40);
+    EXPECT_NEAR(Vx(), -pc->P_DataSpeed, 0.05f);
+    EXPECT_NEAR(Vz(), 0.0f, 0.05f);
+    EXPECT_TRUE(anim->GetBool("Jalan"));
+    EXPECT_FLOAT_EQ(anim->GetFloat("X"), 1.0f);
+    EXPECT_GT(Yaw(Me()), 265.0f);
+    EXPECT_LT(Yaw(Me()), 270.0f);  // the 0.001 bias makes it a little less than 270
+    // At rest: no horizontal speed, not walking, facing where the camera looks.
+    Step(60);
+    EXPECT_NEAR(Vx(), 0.0f, 1e-4f);
+    EXPECT_NEAR(Vz(), 0.0f, 1e-4f);
+    EXPECT_FALSE(anim->GetBool("Jalan"));
+    EXPECT_NEAR(Yaw(Me()), 180.0f, 0.5f);
+
+    // A turned camera turns the walking frame: angle 90 makes "forward" walk toward -x.
+    pc->CameraAngle = 90.0f;
+    script.KeyHold(Now() + 1, Now() + 31, Key::W);
+    Step(20);
+    EXPECT_NEAR(Vx(), -pc->P_DataSpeed, 0.05f);
+    EXPECT_NEAR(Vz(), 0.0f, 0.05f);
+    EXPECT_NEAR(Yaw(Me()), 270.0f, 1.0f);
+}
+
+TEST_F(ArenaPlayer, GunStanceStrafesAndKeepsFacingTheCameraDirection) {
+    Start();
+    ft->GantiSenjata(1);
+    EXPECT_FLOAT_EQ(pc->P_DataSpeed, 5.0f);
+    script.KeyHold(Now() + 1, Now() + 61, Key::D);
+    Step(40);
+    EXPECT_NEAR(Vx(), -5.0f, 0.05f);
+    EXPECT_NEAR(Yaw(Me()), 180.0f, 0.5f);
+}
+
+TEST_F(ArenaPlayer, KnockBackFreezesWalkingAndTurning) {
+    Start();
+    pc->IsKnock = true;
+    const float yaw = Yaw(Me());
+    script.KeyHold(Now() + 1, Now() + 31, Key::D);
+    Step(20);
+    EXPECT_NEAR(Vx(), 0.0f, 0.05f);
+    EXPECT_NEAR(Yaw(Me()), yaw, 0.01f);
+}
+
+TEST_F(ArenaPlayer, DragsOrbitTheCameraAndTheHeightIsClampedByStance) {
+    Start();
+    const float angle = pc->CameraAngle, height = pc->CameraAngleY;
+    // A purely vertical drag is ignored.
+    script.Drag(Now() + 1, {900, 300}, {900, 360}, 5);
+    Step(8);
+    EXPECT_FLOAT_EQ(pc->CameraAngle, angle);
+    EXPECT_FLOAT_EQ(pc->CameraAngleY, height);
+    // (3, 12) a frame for five frames: the angle turns by 15 x speed, the height falls by
+    // 5 x 24 x speed.
+    script.Drag(Now() + 1, {900, 300}, {915, 360}, 5);
+    Step(8);
+    EXPECT_NEAR(pc->CameraAngle, angle + 15.0f * pc->CameraSpeed.x, 1e-3f);
+    EXPECT_NEAR(pc->CameraAngleY, height - 5 * 24.0f * pc->CameraSpeed.y, 1e-3f);
+
+    // The camera stands on the orbit and looks one unit above the character.
+    Camera* cam = Camera::Main(*w);
+    const Vector3 me = Me().Position();
+    const Vector3 expect = me + Quaternion::AngleAxis(pc->CameraAngle, Vector3::Up()) *
+                                    Vector3{pc->Akhir.x, pc->CameraAngleY, pc->Akhir.z};
+    EXPECT_NEAR(Distance(cam->Object().Position(), expect), 0.0f, 1e-3f);
+    const Vector3 look = (me + Vector3::Up() - cam->Object().Position()).Normalized();
+    EXPECT_NEAR(Dot(cam->Object().Forward(), look), 1.0f, 1e-4f);
+
+    // Both limits, in both stances; a change of stance pulls the height in at once.
+    pc->CameraAngleY = 100.0f;
+    Step();
+    EXPECT_FLOAT_EQ(pc->CameraAngleY, pc->ClampMaxY.x);
+    ft->GantiSenjata(0);
+    Step();
+    EXPECT_FLOAT_EQ(pc->CameraAngleY, pc->ClampMaxY.y);
+    pc->CameraAngleY = -100.0f;
+    Step();
+    EXPECT_FLOAT_EQ(pc->CameraAngleY, pc->ClampMinY.y);
+    // Back in the melee stance, the gun's low limit lies inside the wider melee range.
+    ft->LepasSenjata();
+    Step();
+    EXPECT_FLOAT_EQ(pc->CameraAngleY, pc->ClampMinY.y);
+    pc->CameraAngleY = -100.0f;
+    Step();
+    EXPECT_FLOAT_EQ(pc->CameraAngleY, pc->ClampMinY.x);
+}
+
+TEST_F(ArenaPlayer, AimingCameraEasesAnEighthOfTheWayEachFrame) {
+    Start();
+    SceneObject& sub = pc->SubCamera->Object();
+    ASSERT_NEAR(sub.LocalPosition().Magnitude(), 0.0f, 1e-6f);
+    ft->GantiSenjata(1);
+    const Vector3 target = pc->CustomCameraPos;
+    for (int n = 1; n <= 4; ++n) {
+        Step();
+        const float k = 1.0f - std::pow(0.875f, float(n));
+        EXPECT_NEAR(Distance(sub.LocalPosition(), target * k), 0.0f, 1e-4f) << n;
+    }
+    ft->LepasSenjata();
+    Step(80);
+    EXPECT_NEAR(sub.LocalPosition().Magnitude(), 0.0f, 1e-3f);
+}
+
+// --- jumps ----------------------------------------------------------------------------------
+
+TEST_F(ArenaPlayer, JumpRisesLandsOnTheFloorAndPlaysTheJumpSound) {
+    Start();
+    Step(30);  // settle on the floor
+    auto* bank = game::KumpulanSuara::instance.In(*w).Get();
+    ASSERT_NE(bank, nullptr);
+    const int sounds = bank->source->PlayedCount();
+    const float y0 = Me().Position().y;
+    ft->Btn_Loncat();
+    EXPECT_FALSE(pc->BisaLoncat);
+    EXPECT_TRUE(anim->GetBool("Loncat"));
+    EXPECT_EQ(bank->source->PlayedCount(), sounds + 1);
+    float top = y0;
+    bool landed = false;
+    for (int i = 0; i < 180 && !landed; ++i) {
+        Step();
+        top = std::max(top, Me().Position().y);
+        // A second press in the air does nothing.
+        if (i == 10) {
+            const float vy = Me().GetComponent<Rigidbody>()->Velocity().y;
+            ft->Btn_Loncat();
+            Step();
+            EXPECT_LT(Me().GetComponent<Rigidbody>()->Velocity().y, vy);
+            EXPECT_EQ(bank->source->PlayedCount(), sounds + 1);
+        }
+        landed = pc->BisaLoncat;
+    }
+    EXPECT_TRUE(landed);
+    EXPECT_GT(top, y0 + 1.0f);
+    EXPECT_FALSE(anim->GetBool("Loncat"));
+    EXPECT_FLOAT_EQ(pc->JumpTimer(), 0.0f);
+}
+
+TEST_F(ArenaPlayer, LandingOnAnUnlistedSurfaceWaitsForTheTenSecondTimer) {
+    Start();
+    Step(30);
+    pc->ListBisaLoncat = {"BukanLantai"};
+    ft->Btn_Loncat();
+    Step(9 * 60 + 50);  // about 9.85 s: long down, still not allowed to jump
+    EXPECT_FALSE(pc->BisaLoncat);
+    EXPECT_TRUE(anim->GetBool("Loncat"));
+    Step(15);
+    EXPECT_TRUE(pc->BisaLoncat);
+    EXPECT_FALSE(anim->GetBool("Loncat"));
+    EXPECT_FLOAT_EQ(pc->JumpTimer(), 0.0f);
+}
+
+// --- pick-ups -------------------------------------------------------------------------------
+
+TEST_F(ArenaPlayer, PickUpsPayByTheirTagsAndCoinsAndGemsAreStoredAtOnce) {
+    struct Case {
+        const char* templ;
+        int coin, gem, score, hp, reserve0, reserve1;
+        const char* info;
+    };
+    const Case cases[] = {
+        {scenes::kKoin, 5, 0, 10, 0, 0, 0, "+5 Koin"},
+        {scenes::kGem, 0, 1, 25, 0, 0, 0, "+1 Gem"},
+        {scenes::kBintang, 0, 0, 100, 0, 0, 0, "+100 Score"},
+        {scenes::kAmunisiPistol, 0, 0, 0, 0, 20, 0, "+20 Peluru Pistol"},
+        {scenes::kAmunisiSenapan, 0, 0, 0, 0, 0, 60, "+60 Peluru Senapan"},
+        {scenes::kDarah, 0, 0, 0, 20, 0, 0, "+35 Darah"},  // 80 + 35 capped at 100
+    };
+    for (const Case& c : cases) {
+        Start(7, [](store::KeyValueStore& s) {
+            profile::SetKoin(s, 40);
+            profile::SetGem(s, 3);
+        });
+        Step(20);
+        pc->HP = 80;
+        const int coin = gso->DataCoin, gem = gso->DataGem, score = gso->DataScore;
+        const float r0 = wm->Tembakan[0].Peluru.y, r1 = wm->Tembakan[1].Peluru.y;
+        Ref<SceneObject> item = DropOnMe(c.templ);
+        ASSERT_TRUE(item);
+        for (int i = 0; i < 5 && item; ++i) Step();
+        EXPECT_FALSE(item) << c.templ << " is used up";
+        EXPECT_EQ(gso->DataCoin, coin + c.coin) << c.templ;
+        EXPECT_EQ(gso->DataGem, gem + c.gem) << c.templ;
+        EXPECT_EQ(gso->DataScore, score + c.score) << c.templ;
+        EXPECT_EQ(profile::Koin(Store()), gso->DataCoin) << c.templ;
+        EXPECT_EQ(profile::Gem(Store()), gso->DataGem) << c.templ;
+        EXPECT_EQ(gso->TeksCoin->text, std::to_string(gso->DataCoin));
+        EXPECT_EQ(pc->HP, 80 + c.hp) << c.templ;
+        EXPECT_FLOAT_EQ(wm->Tembakan[0].Peluru.y, r0 + float(c.reserve0)) << c.templ;
+        EXPECT_FLOAT_EQ(wm->Tembakan[1].Peluru.y, r1 + float(c.reserve1)) << c.templ;
+        std::vector<FloatingText*> popups;
+        w->FindObjectsOfType(popups);
+        EXPECT_TRUE(std::any_of(popups.begin(), popups.end(),
+                                [&](FloatingText* t) { return t->text == c.info; }))
+            << c.templ;
+    }
+}
+
+TEST_F(ArenaPlayer, TwoEntriesWithOneTagBothPay) {
+    Start();
+    Step(20);
+    pc->ListCollectable.push_back(pc->ListCollectable.front());  // a second coin entry
+    int collected = 0;
+    pc->ListCollectable.back().OnCollect.Add([&] { ++collected; });
+    const int coin = gso->DataCoin;
+    Ref<SceneObject> item = DropOnMe(scenes::kKoin);
+    Step(5);
+    EXPECT_FALSE(item);
+    EXPECT_EQ(gso->DataCoin, coin + 10);
+    EXPECT_EQ(collected, 1);
+}
+
+// --- damage, death, restart -----------------------------------------------------------------
+
+TEST_F(ArenaPlayer, HazardHurtsKnocksBackShakesAndFlashesUntilTheKnockAnimationEnds) {
+    Start();
+    Step(20);
+    const int sounds = pc->source->PlayedCount();
+    Ref<SceneObject> spikes = DropOnMe(scenes::kDuri, 90.0f);  // its forward is +x
+    Step(3);
+    EXPECT_EQ(pc->HP, 85);
+    EXPECT_EQ(gso->TeksDarah->text, "85 / 100");
+    EXPECT_TRUE(pc->IsKnock);
+    EXPECT_EQ(pc->source->PlayedCount(), sounds + 1);
+    EXPECT_TRUE(HitFlash::Active(*w));
+    EXPECT_TRUE(Camera::Main(*w)->Object().GetComponent<ShakeRig>()->IsShaking());
+    EXPECT_TRUE(spikes) << "spikes stay";
+    EXPECT_GT(Vx(), 1.0f) << "pushed along the hazard's forward axis";
+    EXPECT_TRUE(anim->IsInState("Terpental"));
+    // The knock-back animation's end calls CheckKnock.
+    Step(40);
+    EXPECT_FALSE(pc->IsKnock);
+}
+
+TEST_F(ArenaPlayer, ASecondHitDuringAKnockBackHurtsButDoesNotPushAgain) {
+    Start();
+    Step(20);
+    Ref<SceneObject> a = DropOnMe(scenes::kDuri, 90.0f);
+    Step(3);
+    ASSERT_TRUE(pc->IsKnock);
+    const float vx = Vx();
+    const float stateTime = anim->CurrentStateTime();
+    pc->KnockCustom(a.Get(), 50.0f);
+    Step();
+    EXPECT_LE(Vx(), vx + 0.01f);
+    EXPECT_GT(anim->CurrentStateTime(), stateTime) << "the knock animation is not restarted";
+}
+
+TEST_F(ArenaPlayer, DeathOpensTheEndPanelOnceAndRestartBringsTheCharacterBack) {
+    Start();
+    Step(20);
+    int dead = 0;
+    pc->OnDead.Add([&] { ++dead; });
+    pc->MaxHP = 150;
+    pc->HP = 20;
+    gso->TambahScore(70);
+    wm->Tembakan[0].Peluru = {1, 2};
+    wm->Tembakan[1].Peluru = {3, 4};
+    Ref<SceneObject> fire = DropOnMe(scenes::kApi);
+    Step(3);
+    EXPECT_EQ(pc->HP, 0);
+    EXPECT_EQ(gso->TeksDarah->text, "0 / 150");
+    EXPECT_EQ(dead, 1);
+    EXPECT_TRUE(Me().CompareTag("Untagged"));
+    EXPECT_TRUE(gso->Ui_Selesai->ActiveSelf());
+    EXPECT_TRUE(game::GameSystemOnline::IsGameOver.In(*w));
+    EXPECT_FALSE(fire) << "the fire trap is used up by its hit";
+
+    gso->RestartKarakter();  // the end panel's way back
+    EXPECT_EQ(pc->HP, 100) << "restart heals 100, not to the maximum";
+    EXPECT_TRUE(Me().CompareTag("Player"));
+    EXPECT_EQ(gso->DataScore, 0);
+    EXPECT_EQ(wm->Tembakan[0].Peluru, (Vector2{10, 50}));
+    EXPECT_EQ(wm->Tembakan[1].Peluru, (Vector2{50, 250}));
+    auto* posisi = game::RandomPosisiKarakter::instance.In(*w).Get();
+    bool atPoint = false;
+    for (std::size_t i = 0; i + 1 < posisi->Posis.size(); ++i)
+        atPoint |= Distance(posisi->Posis[i]->Position(), Me().Position()) < 0.01f;
+    EXPECT_TRUE(atPoint);
+
+    // A later death in the same process shows the panel and zeroes health only.
+    gso->Ui_Selesai->SetActive(false);
+    Step(40);
+    pc->HP = 10;
+    Ref<SceneObject> spikes = DropOnMe(scenes::kDuri);
+    Step(3);
+    EXPECT_EQ(pc->HP, 0);
+    EXPECT_EQ(dead, 1);
+    EXPECT_TRUE(Me().CompareTag("Player"));
+    EXPECT_TRUE(gso->Ui_Selesai->ActiveSelf());
+}
+
+// --- actions --------------------------------------------------------------------------------
+
+TEST_F(ArenaPlayer, HeldFireShootsAtTheGunsIntervalAndTheTimerKeepsItsTimeOnRelease) {
+    Start();
+    ft->GantiSenjata(1);
+    auto& gun = wm->Tembakan[1];
+    gun.LamaTembakan = 0.2f;
+    gun.Peluru = {50, 250};
+    auto shots = [&] { return 50 - int(gun.Peluru.x); };
+    ft->Btn_Tembak();
+    EXPECT_TRUE(anim->GetBool("IsTembak"));
+    Step(11);  // 0.183 s
+    EXPECT_EQ(shots(), 0);
+    Step(2);   // 0.217 s
+    EXPECT_EQ(shots(), 1);
+    EXPECT_EQ(CountNamed(*w, scenes::kPeluruSenapan), 1);
+    // Over the next second: one shot a little more than every 0.2 s.
+    Step(60);
+    EXPECT_GE(shots(), 5);
+    EXPECT_LE(shots(), 6);
+
+    // Released after 0.15 s of a fresh interval, pressed again: the next shot comes about
+    // 0.05 s into the new press.
+    ft->Btn_Reset();
+    Step();
+    const float gathered = pc->time;
+    ft->Btn_Tembak();
+    while (pc->time < 0.15f - 1e-4f && pc->time >= gathered) Step();
+    const int before = shots();
+    ft->Btn_Reset();
+    EXPECT_FALSE(anim->GetBool("IsTembak"));
+    Step(30);
+    EXPECT_EQ(shots(), before) << "nothing while released";
+    ft->Btn_Tembak();
+    Step(2);  // 0.033 s
+    EXPECT_EQ(shots(), before);
+    Step(2);  // 0.067 s
+    EXPECT_EQ(shots(), before + 1);
+}
+
+TEST_F(ArenaPlayer, StanceButtonTogglesSpeedWeaponsAndHighlight) {
+    Start();
+    auto* bar = gso->Senjata.Get();
+    ASSERT_NE(bar, nullptr);
+    auto selected = [&] {
+        for (std::size_t i = 0; i < bar->GambarBelakang.size(); ++i)
+            if (bar->GambarBelakang[i]->color == bar->Warna[1]) return int(i);
+        return -1;
+    };
+    ft->Btn_Pakai_Senjata();
+    EXPECT_TRUE(pc->IsPakeSenjata);
+    EXPECT_TRUE(anim->GetBool("IsPakeSenjata"));
+    EXPECT_FLOAT_EQ(pc->P_DataSpeed, 5.0f);
+    EXPECT_EQ(selected(), pc->IDSenjata + 1);
+    EXPECT_TRUE(wm->Tembakan[std::size_t(pc->IDSenjata)].ObjSenjata->ActiveSelf());
+    ft->Btn_Pakai_Senjata();
+    EXPECT_FALSE(pc->IsPakeSenjata);
+    EXPECT_FLOAT_EQ(pc->P_DataSpeed, 7.0f);
+    EXPECT_EQ(selected(), 0);
+    EXPECT_TRUE(wm->Melee[0].SenjataAktif->ActiveSelf());
+
+    // A gun from the weapon bar: selected, equipped, gun stance; the bar's own binding lights it.
+    ft->GantiSenjata(0);
+    EXPECT_EQ(pc->IDSenjata, 0);
+    EXPECT_TRUE(pc->IsPakeSenjata);
+    EXPECT_EQ(wm->IdSenjataAktif, 0);
+    EXPECT_EQ(selected(), 0) << "GantiSenjata itself leaves the highlight alone";
+}
+
+TEST_F(ArenaPlayer, WeaponBarButtonsAreBoundToTheButtonFunctions) {
+    Start();
+    auto* bar = gso->Senjata.Get();
+    auto tap = [&](const char* name) {
+        SceneObject* o = w->Find(name);
+        ASSERT_NE(o, nullptr) << name;
+        const Rect r = o->GetComponent<RectTransform>()->ScreenRect();
+        script.TapAt(Now() + 1, {r.x + r.width / 2, r.y + r.height / 2});
+        Step(3);
+    };
+    tap("Btn_Senjata0");
+    EXPECT_TRUE(pc->IsPakeSenjata);
+    EXPECT_EQ(pc->IDSenjata, 0);
+    EXPECT_EQ(bar->GambarBelakang[1]->color, bar->Warna[1]);
+    tap("Btn_Melee");
+    EXPECT_FALSE(pc->IsPakeSenjata);
+    EXPECT_EQ(bar->GambarBelakang[0]->color, bar->Warna[1]);
+    tap("Btn_Pakai_Senjata");
+    EXPECT_TRUE(pc->IsPakeSenjata);
+    tap("Btn_Loncat");
+    EXPECT_FALSE(pc->BisaLoncat);
+}
+
+TEST_F(ArenaPlayer, MeleeSwingFacesTheNearestTargetAndItsEventDropsTheEffectOnce) {
+    Start();
+    Step(20);
+    // Something to hit, off to the character's +x side.
+    SceneObject& dummy = w->CreateObject("Sasaran");
+    dummy.SetTag("Enemy");
+    dummy.SetPosition(Me().Position() + Vector3{2.0f, 0.9f, 0.0f});
+    dummy.AddComponent<BoxCollider>().size = {0.6f, 1.8f, 0.6f};
+    Step();
+    const int sounds = pc->source->PlayedCount();
+    ft->Btn_Tembak();
+    EXPECT_NEAR(Yaw(Me()), 90.0f, 0.5f);
+    EXPECT_NEAR(Me().EulerAngles().x, 0.0f, 1e-3f);
+    EXPECT_TRUE(anim->GetTrigger("Attack"));
+    Step(3);
+    ASSERT_TRUE(anim->IsInState("Serang"));
+    ft->Btn_Tembak();  // a second press before the blow lands
+    SceneObject* anchor = Me().FindChild("TempatSerangan");
+    Vector3 anchorAt;
+    Quaternion anchorRot;
+    for (int i = 0; i < 30 && CountNamed(*w, scenes::kEfekSerangan) == 0; ++i) {
+        anchorAt = anchor->Position();
+        anchorRot = anchor->Rotation();
+        Step();
+    }
+    ASSERT_EQ(CountNamed(*w, scenes::kEfekSerangan), 1);
+    SceneObject* effect = w->Find(scenes::kEfekSerangan);
+    EXPECT_EQ(effect->Parent(), nullptr);
+    EXPECT_NEAR(Distance(effect->Position(), anchor->Position()), 0.0f, 0.2f);
+    EXPECT_NEAR(std::abs(Dot(effect->Rotation(), anchor->Rotation())), 1.0f, 1e-3f);
+    EXPECT_FALSE(anim->GetTrigger("Attack")) << "the event clears the second press";
+    EXPECT_EQ(pc->source->PlayedCount(), sounds + 1);
+    (void)anchorAt;
+    (void)anchorRot;
+    Step(60);
+    EXPECT_EQ(CountNamed(*w, scenes::kEfekSerangan), 0) << "the effect removes itself";
+    EXPECT_FALSE(anim->IsInState("Serang")) << "one press, one swing";
+}
+
+TEST_F(ArenaPlayer, MeleeSwingWithNothingNearKeepsTheFacing) {
+    Start();
+    Step(60);
+    const float yaw = Yaw(Me());
+    ft->Btn_Tembak();
+    EXPECT_NEAR(Yaw(Me()), yaw, 1e-3f);
+}
+
+TEST_F(ArenaPlayer, KeyboardAndMouseMirrorTheButtons) {
+    Start();
+    auto* bar = gso->Senjata.Get();
+    auto lit = [&](int i) { return bar->GambarBelakang[std::size_t(i)]->color == bar->Warna[1]; };
+    auto press = [&](Key k) {
+        script.Key(Now() + 1, k);
+        Step();
+        pc->PC_Cntrol();
+    };
+    press(Key::Alpha3);
+    EXPECT_EQ(pc->IDSenjata, 1);
+    EXPECT_TRUE(pc->IsPakeSenjata);
+    EXPECT_TRUE(lit(2));
+    press(Key::Alpha2);
+    EXPECT_EQ(pc->IDSenjata, 0);
+    EXPECT_EQ(wm->IdSenjataAktif, 0);
+    EXPECT_TRUE(lit(1));
+    wm->Tembakan[0].Peluru = {4, 3};
+    press(Key::R);
+    EXPECT_TRUE(wm->IsReloading(0));
+    script.MouseHold(Now() + 1, Now() + 3, {640, 600});
+    Step();
+    pc->PC_Cntrol();
+    EXPECT_TRUE(anim->GetBool("IsTembak"));
+    Step(2);  // the frame the button comes up
+    pc->PC_Cntrol();
+    EXPECT_FALSE(anim->GetBool("IsTembak"));
+    press(Key::Alpha1);
+    EXPECT_FALSE(pc->IsPakeSenjata);
+    EXPECT_TRUE(lit(0));
+    Step(30);
+    press(Key::Space);
+    EXPECT_FALSE(pc->BisaLoncat);
+}
+
+TEST_F(ArenaPlayer, RidingKeepsTheRotationAndSteeringTurnsStepByStep) {
+    Start();
+    pc->IsPakeMotor = true;
+    const float yaw = Yaw(Me());
+    script.KeyHold(Now() + 1, Now() + 21, Key::D);
+    Step(10);
+    EXPECT_NEAR(Vx(), -pc->P_DataSpeed, 0.05f) << "the stick still drives";
+    EXPECT_NEAR(Yaw(Me()), yaw, 1e-3f) << "but does not turn the rider";
+    pc->ControlKendaraan(true);
+    const float left = Yaw(Me());
+    EXPECT_NEAR(std::remainder(left - yaw, 360.0f), -2.0f * pc->P_DataSpeed * 0.125f, 1e-2f);
+    pc->ControlKendaraan(false);
+    pc->ControlKendaraan(false);
+    EXPECT_GT(std::remainder(Yaw(Me()) - yaw, 360.0f), 0.0f);
+    pc->IsPakeMotor = false;
+    pc->ControlKendaraan(true);  // only while riding
+    EXPECT_GT(std::remainder(Yaw(Me()) - yaw, 360.0f), 0.0f);
+}
+
+TEST(SuaraSerangan, TheLastClipIsNeverChosen) {
+    World world(5);
+    WorldScope scope(world);
+    std::vector<audio::ClipPtr> clips;
+    for (int i = 0; i < 3; ++i) clips.push_back(audio::AudioClip::Make("c" + std::to_string(i), {0.0f}));
+    for (std::size_t n = 1; n <= 3; ++n) {
+        game::SuaraSerangan s;
+        s.Clip.assign(clips.begin(), clips.begin() + std::ptrdiff_t(n));
+        std::set<const audio::AudioClip*> seen;
+        for (int i = 0; i < 200; ++i) seen.insert(s.RandomClip().get());
+        const std::size_t expect = n == 1 ? 1 : n - 1;
+        EXPECT_EQ(seen.size(), expect) << n << " clips";
+        EXPECT_FALSE(n > 1 && seen.count(clips[n - 1].get())) << n << " clips";
+    }
+}
+
+}  // namespace
+}  // namespace arena::testing

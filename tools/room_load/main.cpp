@@ -1,0 +1,629 @@
+// room-load: load and late-join figures for the room service over real ENet on loopback.
+// See Usage() or docs/room-service.md. Bots run in their own processes, pinned to other cores
+// than the service's, so that they are not what is measured.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/net/room_client.h"
+#include "platform/net/transport/enet_client_transport.h"
+#include "server/enet/bare_relay.h"
+#include "tools/room_load/load_common.h"
+
+namespace {
+
+using namespace arena;
+using namespace arena::load;
+
+constexpr int kBotsPerRoom = 5;
+constexpr int kStatesPerSecond = 20;
+constexpr size_t kStateBytes = 40;
+constexpr int64_t kSecond = 1'000'000'000;
+constexpr int64_t kDrainNs = kSecond;  // bots keep listening this long after the last send
+
+const char* Usage() {
+    return "usage: room-load MODE [--flags]\n\n"
+           "  run       bots against the room service (or --relay: the bare ENet relay)\n"
+           "  compare   the same traffic against the bare relay and the service, alternately,\n"
+           "            --trials times; medians and the service's CPU per message as a ratio\n"
+           "  latejoin  a room with --messages buffered messages; a joiner's time from its join\n"
+           "            request to the end of its replay, --runs times\n\n"
+           "  --rooms N (20)  --procs N bot processes (2)  --seconds N of traffic (3)\n"
+           "  --workers N service worker hosts (1)  --service-cpu N pins the service (not pinned)\n"
+           "  --service PATH (the room-service beside this tool's build)  --port P\n"
+           "  --max-peers N ENet peer slots for both (bots + 16)  --pin-bots (one core each)\n"
+           "  --service-log  the service's own log and figure lines on standard error\n"
+           "  --messages N (10000)  --runs N (9)  --trials N (3)\n\n"
+           "The full load: room-load compare --rooms 200 --procs 8 --seconds 20\n"
+           "Each bot sends 20 state updates of 40 bytes and 1 buffered room message a second.\n";
+}
+
+// A random application key for this run, handed to the service and bots in the environment.
+void SetRunKey() {
+    std::random_device entropy;
+    char key[33];
+    for (int i = 0; i < 32; ++i) key[i] = "0123456789abcdef"[entropy() % 16];
+    key[32] = 0;
+    setenv("ARENA_APP_KEY", key, 1);
+}
+
+std::string RunKey() {
+    const char* k = std::getenv("ARENA_APP_KEY");
+    return k ? k : "";
+}
+
+std::string ServicePath(const Args& a) {
+    if (a.count("service")) return a.at("service");
+    std::string self = SelfPath();  // build/<preset>/tools/room_load/room-load
+    for (int i = 0; i < 3 && !self.empty(); ++i) self.resize(self.rfind('/'));
+    return self + "/apps/room_service/room-service";
+}
+
+uint16_t DefaultPort() { return static_cast<uint16_t>(40000 + getpid() % 20000); }
+
+// ---- Start and stop between the orchestrator and the bot processes ----
+
+// A bot process reports it is ready on `readyFd`, then polls while it waits for the start
+// time on `goFd` (non-blocking).
+struct Gate {
+    int readyFd = -1;
+    int goFd = -1;
+    void Ready() const {
+        const char c = 1;
+        if (write(readyFd, &c, 1) != 1) std::perror("room-load: ready");
+    }
+    bool StartTime(int64_t& startNs) const {
+        return read(goFd, &startNs, sizeof startNs) == static_cast<ssize_t>(sizeof startNs);
+    }
+};
+
+Gate GateFrom(const Args& a) {
+    Gate g{static_cast<int>(GetLong(a, "ready-fd", -1)), static_cast<int>(GetLong(a, "go-fd", -1))};
+    fcntl(g.goFd, F_SETFL, fcntl(g.goFd, F_GETFL) | O_NONBLOCK);
+    return g;
+}
+
+// ---- Bots on the room service ----
+
+struct ServiceBot final : net::RoomListener {
+    net::RoomClient client{std::make_unique<net::EnetClientTransport>()};
+    Tally* tally = nullptr;
+    uint64_t index = 0;
+    int64_t startNs = INT64_MAX;
+    net::ObjectId object = 0;
+    bool creator = false;
+    std::string room;
+    int64_t beatSeq = 0, stateSeq = 0;
+    bool complete = false;
+    int64_t retryAt = 0;
+
+    void OnRoomEvent(const net::RoomEvent& e) override {
+        if (auto* m = std::get_if<net::RoomMessage>(&e)) {
+            if (m->sender == client.MyActor() || m->args.size() < 2) return;
+            const auto* seq = std::get_if<int32_t>(&m->args[0]);
+            const auto* ts = std::get_if<net::Bytes>(&m->args[1]);
+            if (!seq || !ts || ts->size() < 8) return;
+            tally->OnBeat(index << 32 | m->objectId, *seq,
+                          static_cast<int64_t>(GetU64(ts->data())), startNs);
+        } else if (auto* s = std::get_if<net::StateUpdate>(&e)) {
+            if (s->payload.size() < 16) return;
+            tally->OnState(index << 32 | s->objectId,
+                           static_cast<int64_t>(GetU64(s->payload.data())),
+                           static_cast<int64_t>(GetU64(s->payload.data() + 8)), startNs);
+        } else if (std::holds_alternative<net::JoinComplete>(e)) {
+            complete = true;
+        } else if (std::holds_alternative<net::ConnectedToMaster>(e)) {
+            if (creator) client.CreateRoom(room, kBotsPerRoom, true);
+            else client.JoinRandomRoom();
+        } else if (std::holds_alternative<net::JoinFailed>(e)) {
+            retryAt = NowNs() + 100'000'000;  // the creators are not all there yet
+        } else if (auto* d = std::get_if<net::Disconnected>(&e)) {
+            if (d->cause != net::DisconnectCause::kClient) {
+                ++tally->disconnects;
+                std::fprintf(stderr, "room-load: bot cut: %s\n", d->reason.c_str());
+            }
+        }
+    }
+};
+
+int RunServiceBots(const Args& a) {
+    const auto port = static_cast<uint16_t>(GetLong(a, "port", 0));
+    const long rooms = GetLong(a, "rooms", 1), first = GetLong(a, "first-room", 0);
+    const int64_t seconds = GetLong(a, "seconds", 3);
+    const Gate gate = GateFrom(a);
+    Tally tally;
+    std::vector<std::unique_ptr<ServiceBot>> bots;
+    for (long r = 0; r < rooms; ++r) {
+        for (int i = 0; i < kBotsPerRoom; ++i) {
+            auto b = std::make_unique<ServiceBot>();
+            b->tally = &tally;
+            b->index = bots.size();
+            b->creator = i == 0;
+            b->room = "load" + std::to_string(first + r);
+            b->client.SetListener(b.get());
+            bots.push_back(std::move(b));
+        }
+    }
+    net::ConnectSettings cs;
+    cs.port = port;
+    cs.appKey = RunKey();
+    cs.nickname = "bot";
+    // Creators first, so that every joiner finds an open room.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (auto& b : bots) {
+            if (b->creator == (pass == 0)) b->client.Connect(cs);
+        }
+        const int64_t until = NowNs() + 10 * kSecond;
+        bool all = false;
+        while (!all && NowNs() < until) {
+            all = true;
+            for (auto& b : bots) {
+                b->client.Poll();
+                if (b->retryAt && NowNs() > b->retryAt && !b->client.InRoom()) {
+                    b->retryAt = 0;
+                    b->client.JoinRandomRoom();
+                }
+                if (b->creator == (pass == 0)) all &= b->complete;
+            }
+        }
+    }
+    for (auto& b : bots) {
+        if (b->client.InRoom()) b->object = b->client.Instantiate("LoadBot", {}, {}, {});
+    }
+    gate.Ready();
+    int64_t startNs = 0;
+    while (!gate.StartTime(startNs)) {
+        for (auto& b : bots) b->client.Poll();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    const int64_t stopNs = startNs + seconds * kSecond;
+    for (auto& b : bots) b->startNs = startNs;
+
+    // Players are not in step: each bot's phase is drawn over its period.
+    const int64_t statePeriod = kSecond / kStatesPerSecond;
+    std::vector<int64_t> nextState(bots.size()), nextBeat(bots.size());
+    std::mt19937_64 phase(static_cast<uint64_t>(first) * 977 + 1);
+    for (size_t i = 0; i < bots.size(); ++i) {
+        nextState[i] = startNs + static_cast<int64_t>(phase() % statePeriod);
+        nextBeat[i] = startNs + static_cast<int64_t>(phase() % kSecond);
+    }
+    std::vector<uint8_t> payload(kStateBytes, 0xab);
+    while (NowNs() < stopNs + kDrainNs) {
+        const int64_t now = NowNs();
+        for (size_t i = 0; i < bots.size(); ++i) {
+            ServiceBot& b = *bots[i];
+            if (now >= startNs && now < stopNs && b.object) {
+                if (now >= nextState[i]) {
+                    nextState[i] += statePeriod;
+                    PutU64(payload.data(), static_cast<uint64_t>(++b.stateSeq));
+                    PutU64(payload.data() + 8, static_cast<uint64_t>(NowNs()));
+                    if (b.client.SendState(b.object, payload)) ++tally.statesSent;
+                }
+                if (now >= nextBeat[i]) {
+                    nextBeat[i] += kSecond;
+                    net::Bytes ts(8);
+                    PutU64(ts.data(), static_cast<uint64_t>(NowNs()));
+                    if (b.client.SendRoomMessage(b.object, "Beat",
+                                                 {static_cast<int32_t>(++b.beatSeq), ts,
+                                                  std::string(12, 'x')})) {
+                        ++tally.beatsSent;
+                    }
+                }
+            }
+            b.client.Poll();
+        }
+    }
+    tally.bots = bots.size();
+    for (auto& b : bots) tally.botsInRoom += b->client.InRoom();
+    for (auto& b : bots) b->client.Disconnect();
+    return tally.Write(GetString(a, "out", "")) ? 0 : 1;
+}
+
+// ---- Bots on the bare relay: the same traffic as raw packets of the same sizes ----
+
+int RunRelayBots(const Args& a) {
+    const auto port = static_cast<uint16_t>(GetLong(a, "port", 0));
+    const long rooms = GetLong(a, "rooms", 1), first = GetLong(a, "first-room", 0);
+    const int64_t seconds = GetLong(a, "seconds", 3);
+    const Gate gate = GateFrom(a);
+    const size_t count = static_cast<size_t>(rooms * kBotsPerRoom);
+    Tally tally;
+    std::vector<std::unique_ptr<net::EnetClientTransport>> bots;
+    std::vector<bool> up(count, false);
+    net::ClientEvent e;
+    for (size_t i = 0; i < count; ++i) {
+        bots.push_back(std::make_unique<net::EnetClientTransport>());
+        bots.back()->Connect("127.0.0.1", port);
+    }
+    const int64_t until = NowNs() + 10 * kSecond;
+    size_t connected = 0;
+    while (connected < count && NowNs() < until) {
+        for (size_t i = 0; i < count; ++i) {
+            while (bots[i]->Poll(e)) {
+                if (e.type != net::ClientEvent::Type::kConnected || up[i]) continue;
+                up[i] = true;
+                ++connected;
+                uint8_t room[4];
+                const auto index = static_cast<uint32_t>(first + static_cast<long>(i) / kBotsPerRoom);
+                std::memcpy(room, &index, 4);
+                bots[i]->Send(net::Channel::kReliable, room);
+                bots[i]->Flush();
+            }
+        }
+    }
+    gate.Ready();
+    int64_t startNs = 0;
+    while (!gate.StartTime(startNs)) {
+        for (auto& t : bots) {
+            while (t->Poll(e)) {
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    const int64_t stopNs = startNs + seconds * kSecond;
+    const int64_t statePeriod = kSecond / kStatesPerSecond;
+    std::vector<int64_t> nextState(count), nextBeat(count), stateSeq(count), beatSeq(count);
+    std::mt19937_64 phase(static_cast<uint64_t>(first) * 977 + 1);
+    for (size_t i = 0; i < count; ++i) {
+        nextState[i] = startNs + static_cast<int64_t>(phase() % statePeriod);
+        nextBeat[i] = startNs + static_cast<int64_t>(phase() % kSecond);
+    }
+    // u64 sender, u64 sequence, u64 send time, padded to the sizes of the service's messages.
+    std::vector<uint8_t> state(kStateBytes + 12, 0), beat(48, 0);
+    while (NowNs() < stopNs + kDrainNs) {
+        const int64_t now = NowNs();
+        for (size_t i = 0; i < count; ++i) {
+            auto& t = *bots[i];
+            if (now >= startNs && now < stopNs && up[i]) {
+                bool sent = false;
+                if (now >= nextState[i]) {
+                    nextState[i] += statePeriod;
+                    PutU64(state.data(), i);
+                    PutU64(state.data() + 8, static_cast<uint64_t>(++stateSeq[i]));
+                    PutU64(state.data() + 16, static_cast<uint64_t>(NowNs()));
+                    if (t.Send(net::Channel::kUnreliable, state)) ++tally.statesSent;
+                    sent = true;
+                }
+                if (now >= nextBeat[i]) {
+                    nextBeat[i] += kSecond;
+                    PutU64(beat.data(), i);
+                    PutU64(beat.data() + 8, static_cast<uint64_t>(++beatSeq[i]));
+                    PutU64(beat.data() + 16, static_cast<uint64_t>(NowNs()));
+                    if (t.Send(net::Channel::kReliable, beat)) ++tally.beatsSent;
+                    sent = true;
+                }
+                if (sent) t.Flush();
+            }
+            while (t.Poll(e)) {
+                if (e.type != net::ClientEvent::Type::kReceived || e.data.size() < 24) continue;
+                const uint64_t stream = i << 32 | GetU64(e.data.data());
+                const auto seq = static_cast<int64_t>(GetU64(e.data.data() + 8));
+                const auto sentNs = static_cast<int64_t>(GetU64(e.data.data() + 16));
+                if (e.channel == net::Channel::kReliable) tally.OnBeat(stream, seq, sentNs, startNs);
+                else tally.OnState(stream, seq, sentNs, startNs);
+            }
+        }
+    }
+    tally.bots = count;
+    tally.botsInRoom = connected;
+    for (auto& t : bots) t->Disconnect();
+    return tally.Write(GetString(a, "out", "")) ? 0 : 1;
+}
+
+std::atomic<bool> gStop{false};
+
+int RunRelay(const Args& a) {
+    std::string error;
+    auto relay = server::BareRelay::Create(
+        "127.0.0.1", static_cast<uint16_t>(GetLong(a, "port", 0)),
+        static_cast<size_t>(GetLong(a, "max-peers", 4095)), &error);
+    if (!relay) {
+        std::fprintf(stderr, "room-load relay: %s\n", error.c_str());
+        return 1;
+    }
+    signal(SIGTERM, [](int) { gStop = true; });
+    relay->Run(gStop);
+    return 0;
+}
+
+// ---- One measured run ----
+
+struct Figures {
+    bool relay = false;
+    long rooms = 0;
+    double cpu = 0;  // cores used by the service over the measured window
+    long rssKiB = 0;
+    double deliveredPerSecond = 0;
+    double cpuMicrosPerMessage = 0;
+    Tally tally;
+    double beatP50 = 0, beatP99 = 0, beatMax = 0, stateP50 = 0, stateP99 = 0;
+};
+
+bool Measure(const Args& a, bool relay, Figures& f) {
+    const long rooms = GetLong(a, "rooms", 20);
+    const long procs = std::clamp(GetLong(a, "procs", 2), 1L, std::max(1L, rooms));
+    const long seconds = std::max(1L, GetLong(a, "seconds", 3));
+    const long serviceCpu = GetLong(a, "service-cpu", -1);
+    const long workers = GetLong(a, "workers", 1);
+    const std::string port = std::to_string(GetLong(a, "port", DefaultPort()));
+    const std::string maxPeers = std::to_string(GetLong(a, "max-peers", rooms * kBotsPerRoom + 16));
+    const long cores = std::max(2L, sysconf(_SC_NPROCESSORS_ONLN));
+    const bool pinBots = a.count("pin-bots") > 0;
+    // The bots' figures go to a directory of this run's own, not to guessable names in /tmp.
+    char dir[] = "/tmp/room-load-XXXXXX";
+    if (!mkdtemp(dir)) {
+        std::perror("room-load");
+        return false;
+    }
+
+    pid_t server;
+    if (relay) {
+        server = Spawn({SelfPath(), "relay", "--port", port, "--max-peers", maxPeers},
+                       static_cast<int>(serviceCpu));
+    } else {
+        // One worker is one core: pinned only then, so that more workers can spread.
+        server = Spawn({ServicePath(a), "--address", "127.0.0.1", "--port", port, "--workers",
+                        std::to_string(workers), "--max-connections",
+                        std::to_string(std::stol(maxPeers) - 16), "--log-level",
+                        a.count("service-log") ? "info" : "warn", "--stats-interval",
+                        a.count("service-log") ? "5" : "0"},
+                       workers == 1 ? static_cast<int>(serviceCpu) : -1);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    // Made after the service started, so that only the bots hold their ends.
+    int ready[2], go[2];
+    if (pipe(ready) != 0 || pipe(go) != 0) {
+        std::perror("room-load");
+        kill(server, SIGTERM);
+        waitpid(server, nullptr, 0);
+        return false;
+    }
+    std::vector<pid_t> bots;
+    std::vector<std::string> outs;
+    long firstRoom = 0;
+    for (long p = 0; p < procs; ++p) {
+        const long share = rooms / procs + (p < rooms % procs ? 1 : 0);
+        outs.push_back(std::string(dir) + "/" + std::to_string(p));
+        // Pinned bots cannot move off a core that something else is using: only on request.
+        int cpu = pinBots ? static_cast<int>((std::max(serviceCpu, 0L) + 1 + p) % cores) : -1;
+        if (cpu >= 0 && cpu == serviceCpu) cpu = static_cast<int>((cpu + 1) % cores);
+        bots.push_back(Spawn({SelfPath(), relay ? "relay-bots" : "bots", "--port", port,
+                              "--rooms", std::to_string(share), "--first-room",
+                              std::to_string(firstRoom), "--seconds", std::to_string(seconds),
+                              "--ready-fd", std::to_string(ready[1]), "--go-fd",
+                              std::to_string(go[0]), "--out", outs.back()},
+                             cpu));
+        firstRoom += share;
+    }
+    close(ready[1]);
+    close(go[0]);
+    for (long p = 0; p < procs; ++p) {
+        char c;
+        if (read(ready[0], &c, 1) != 1) break;
+    }
+    const int64_t startNs = NowNs() + 300'000'000;
+    for (long p = 0; p < procs; ++p) {
+        if (write(go[1], &startNs, sizeof startNs) != static_cast<ssize_t>(sizeof startNs)) break;
+    }
+    close(ready[0]);
+    close(go[1]);
+
+    // The service's CPU over the steady part of the run.
+    const int64_t warm = std::min<int64_t>(kSecond, seconds * kSecond / 4);
+    const int64_t stopNs = startNs + seconds * kSecond;
+    while (NowNs() < startNs + warm) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const double cpu0 = CpuSeconds(server);
+    const int64_t t0 = NowNs();
+    while (NowNs() < stopNs) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    f.cpu = (CpuSeconds(server) - cpu0) / ((NowNs() - t0) / 1e9);
+    f.rssKiB = RssKiB(server);
+    for (pid_t b : bots) waitpid(b, nullptr, 0);
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+
+    f.relay = relay;
+    f.rooms = rooms;
+    for (const auto& o : outs) {
+        Tally t;
+        if (!t.Read(o)) std::fprintf(stderr, "room-load: no figures from %s\n", o.c_str());
+        f.tally.Merge(t);
+        std::remove(o.c_str());
+    }
+    rmdir(dir);
+    Tally& t = f.tally;
+    f.deliveredPerSecond =
+        static_cast<double>(t.beatsReceived + t.statesReceived) / static_cast<double>(seconds);
+    f.cpuMicrosPerMessage = f.deliveredPerSecond > 0 ? f.cpu * 1e6 / f.deliveredPerSecond : 0;
+    f.beatP50 = Percentile(t.beatLatencyMs, 0.5);
+    f.beatP99 = Percentile(t.beatLatencyMs, 0.99);
+    f.beatMax = Percentile(t.beatLatencyMs, 1.0);
+    f.stateP50 = Percentile(t.stateLatencyMs, 0.5);
+    f.stateP99 = Percentile(t.stateLatencyMs, 0.99);
+    return true;
+}
+
+void Print(const Figures& f) {
+    const Tally& t = f.tally;
+    const uint64_t expected = t.beatsSent * (kBotsPerRoom - 1);
+    std::printf(
+        "%-12s rooms=%ld bots=%llu/%llu cpu=%.1f%% rss=%ldKiB delivered=%.0f/s "
+        "cpu_per_msg=%.2fus | beats sent=%llu received=%llu/%llu gaps=%llu dup=%llu "
+        "reordered=%llu p50=%.2fms p99=%.2fms max=%.2fms | states received=%llu/%llu "
+        "p50=%.2fms p99=%.2fms | cut=%llu\n",
+        f.relay ? "bare-relay" : "room-service", f.rooms,
+        static_cast<unsigned long long>(t.botsInRoom), static_cast<unsigned long long>(t.bots),
+        f.cpu * 100, f.rssKiB, f.deliveredPerSecond, f.cpuMicrosPerMessage,
+        static_cast<unsigned long long>(t.beatsSent),
+        static_cast<unsigned long long>(t.beatsReceived),
+        static_cast<unsigned long long>(expected), static_cast<unsigned long long>(t.beatGaps),
+        static_cast<unsigned long long>(t.beatDuplicates),
+        static_cast<unsigned long long>(t.beatReorders), f.beatP50, f.beatP99, f.beatMax,
+        static_cast<unsigned long long>(t.statesReceived),
+        static_cast<unsigned long long>(t.statesSent * (kBotsPerRoom - 1)), f.stateP50,
+        f.stateP99, static_cast<unsigned long long>(t.disconnects));
+    std::fflush(stdout);
+}
+
+int Run(const Args& a) {
+    Figures f;
+    if (!Measure(a, a.count("relay") > 0, f)) return 1;
+    Print(f);
+    return 0;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+int Compare(const Args& a) {
+    const long trials = std::max(1L, GetLong(a, "trials", 3));
+    std::vector<double> relayCost, serviceCost, relayCpu, serviceCpu;
+    for (long i = 0; i < trials; ++i) {
+        // Alternate which goes first, so that drift on the machine hits both alike.
+        for (bool relay : {i % 2 == 0, i % 2 != 0}) {
+            Figures f;
+            if (!Measure(a, relay, f)) return 1;
+            Print(f);
+            (relay ? relayCost : serviceCost).push_back(f.cpuMicrosPerMessage);
+            (relay ? relayCpu : serviceCpu).push_back(f.cpu);
+        }
+    }
+    const double r = Median(relayCost), s = Median(serviceCost);
+    std::printf("median cpu per delivered message: bare relay %.2fus, room service %.2fus; "
+                "service/relay %.2f (the service relays %.2fx the bare relay's rate per core); "
+                "median cpu: relay %.1f%%, service %.1f%%\n",
+                r, s, r > 0 ? s / r : 0, s > 0 ? r / s : 0, Median(relayCpu) * 100,
+                Median(serviceCpu) * 100);
+    return 0;
+}
+
+// ---- Late join ----
+
+struct JoinSpy final : net::RoomListener {
+    size_t messages = 0;
+    bool inOrder = true;
+    bool complete = false;
+    bool connected = false;
+    void OnRoomEvent(const net::RoomEvent& e) override {
+        if (auto* m = std::get_if<net::RoomMessage>(&e)) {
+            const auto* i = m->args.empty() ? nullptr : std::get_if<int32_t>(&m->args[0]);
+            inOrder &= i && *i == static_cast<int32_t>(messages);
+            ++messages;
+        }
+        if (std::holds_alternative<net::JoinComplete>(e)) complete = true;
+        if (std::holds_alternative<net::ConnectedToMaster>(e)) connected = true;
+    }
+};
+
+int LateJoin(const Args& a) {
+    const long messages = GetLong(a, "messages", 10000), runs = std::max(1L, GetLong(a, "runs", 9));
+    const auto port = static_cast<uint16_t>(GetLong(a, "port", DefaultPort()));
+    // The filler sends its messages as fast as it can: the rate limits step aside for it.
+    const pid_t server = Spawn(
+        {ServicePath(a), "--address", "127.0.0.1", "--port", std::to_string(port), "--workers",
+         "1", "--log-level", "warn", "--stats-interval", "0", "--reliable-burst", "1000000",
+         "--reliable-rate", "1000000", "--reliable-bytes-burst", "100000000",
+         "--reliable-bytes-rate", "100000000", "--max-cached-messages",
+         std::to_string(std::max(messages, 1L))},
+        static_cast<int>(GetLong(a, "service-cpu", -1)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    net::ConnectSettings cs;
+    cs.port = port;
+    cs.appKey = RunKey();
+
+    JoinSpy fillerSpy;
+    net::RoomClient filler(std::make_unique<net::EnetClientTransport>());
+    filler.SetListener(&fillerSpy);
+    filler.Connect(cs);
+    const int64_t until = NowNs() + 5 * kSecond;
+    while (!fillerSpy.connected && NowNs() < until) filler.Poll();
+    filler.CreateRoom("cached", kBotsPerRoom, true);
+    while (!fillerSpy.complete && NowNs() < until) filler.Poll();
+    if (!fillerSpy.complete) {
+        std::fprintf(stderr, "room-load: the service did not answer on port %u\n", port);
+        kill(server, SIGTERM);
+        waitpid(server, nullptr, 0);
+        return 1;
+    }
+    const net::ObjectId id = filler.Instantiate("LoadBot", {}, {}, {});
+    for (long i = 0; i < messages; ++i) {
+        filler.SendRoomMessage(id, "Score", {static_cast<int32_t>(i), std::string(8, 's')});
+        if (i % 256 == 255) filler.Poll();
+    }
+    for (int i = 0; i < 200; ++i) {
+        filler.Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::vector<float> times;
+    bool allGood = true;
+    for (long r = 0; r < runs; ++r) {
+        JoinSpy spy;
+        net::RoomClient joiner(std::make_unique<net::EnetClientTransport>());
+        joiner.SetListener(&spy);
+        joiner.Connect(cs);
+        while (!spy.connected) {
+            joiner.Poll();
+            filler.Poll();
+        }
+        const int64_t t0 = NowNs();
+        joiner.JoinRandomRoom();
+        while (!spy.complete && NowNs() - t0 < 5 * kSecond) {
+            joiner.Poll();
+            filler.Poll();
+        }
+        const float ms = static_cast<float>((NowNs() - t0) / 1e6);
+        times.push_back(ms);
+        const bool good = spy.complete && spy.inOrder && spy.messages == static_cast<size_t>(messages);
+        allGood &= good;
+        std::printf("run %ld: %.2f ms, %zu of %ld buffered messages%s\n", r + 1, ms, spy.messages,
+                    messages, good ? ", in order" : " (INCOMPLETE OR OUT OF ORDER)");
+        joiner.Disconnect();
+        for (int i = 0; i < 20; ++i) {
+            filler.Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    std::printf("late join of a room with %ld buffered messages: median %.2f ms (min %.2f, max "
+                "%.2f) over %ld runs\n",
+                messages, Percentile(times, 0.5), Percentile(times, 0.0), Percentile(times, 1.0),
+                runs);
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    return allGood ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || std::string_view(argv[1]) == "--help") {
+        std::fputs(Usage(), argc < 2 ? stderr : stdout);
+        return argc < 2 ? 2 : 0;
+    }
+    const std::string mode = argv[1];
+    const Args args = ParseArgs(argc, argv, 2);
+    signal(SIGPIPE, SIG_IGN);
+    if (mode == "bots") return RunServiceBots(args);
+    if (mode == "relay-bots") return RunRelayBots(args);
+    if (mode == "relay") return RunRelay(args);
+    SetRunKey();
+    if (mode == "run") return Run(args);
+    if (mode == "compare") return Compare(args);
+    if (mode == "latejoin") return LateJoin(args);
+    std::fprintf(stderr, "room-load: unknown mode %s\n%s", mode.c_str(), Usage());
+    return 2;
+}
