@@ -1,0 +1,254 @@
+// The game in a window: SDL2 and OpenGL ES 3.0. Owns the loop: window events into the
+// engine's input, one world frame, drawing, swap. The world is set up exactly as the headless
+// runner's, so the same scenes run in both. With --screenshot it draws a number of frames through the offscreen
+// video driver and writes the last one as a PNG, which needs no display.
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "apps/headless/demo_scene.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/world.h"
+#include "render/audio_device.h"
+#include "render/game_view.h"
+#include "render/image_file.h"
+#include "render/input_bridge.h"
+#include "render/renderer.h"
+#include "render/window.h"
+#include "scenes/game_world.h"
+
+namespace {
+
+using namespace arena;
+
+struct Options {
+    std::string scene;  // empty: GameOnline when it is registered, else Demo
+    unsigned long long seed = 1;
+    bool fullscreen = false;
+    int width = 1280;
+    int height = 720;
+    std::string screenshot;
+    int frames = -1;  // -1: until closed
+    bool stats = false;
+};
+
+void PrintHelp() {
+    std::puts(
+        "arena: the game in a window (SDL2, OpenGL ES 3.0)\n"
+        "  --scene NAME        scene to open (default GameOnline, or Demo without it)\n"
+        "  --seed N            random seed (default 1)\n"
+        "  --windowed          in a window (default)\n"
+        "  --fullscreen        full screen at the desktop's size\n"
+        "  --size WxH          window size in pixels (default 1280x720)\n"
+        "  --screenshot FILE   draw offscreen, no display needed, and write the last frame\n"
+        "                      as a PNG\n"
+        "  --frames N          frames to run (with --screenshot: default 60)\n"
+        "  --stats             frame figures in the top left corner (F3 toggles them)\n"
+        "  --help              this text\n"
+        "keys: F11 toggles full screen, F3 the figures, Ctrl+Q quits; every other key goes\n"
+        "to the game. Without a touch screen the mouse's left button is also a touch.");
+}
+
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && p == text.data() + text.size();
+}
+
+bool ParseSize(std::string_view text, int& w, int& h) {
+    auto x = text.find('x');
+    if (x == std::string_view::npos) return false;
+    return ParseNumber(text.substr(0, x), w) && ParseNumber(text.substr(x + 1), h) && w >= 64 &&
+           h >= 64 && w <= 8192 && h <= 8192;
+}
+
+// 0: run, 1: exit with success (help), 2: bad arguments.
+int ParseArguments(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        auto value = [&]() -> std::string_view { return i + 1 < argc ? argv[++i] : ""; };
+        bool ok = true;
+        if (a == "--help" || a == "-h") {
+            PrintHelp();
+            return 1;
+        } else if (a == "--scene") {
+            o.scene = value();
+            ok = !o.scene.empty();
+        } else if (a == "--seed") {
+            ok = ParseNumber(value(), o.seed);
+        } else if (a == "--windowed") {
+            o.fullscreen = false;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--size") {
+            ok = ParseSize(value(), o.width, o.height);
+        } else if (a == "--screenshot") {
+            o.screenshot = value();
+            ok = !o.screenshot.empty();
+        } else if (a == "--frames") {
+            ok = ParseNumber(value(), o.frames) && o.frames >= 1;
+        } else if (a == "--stats") {
+            o.stats = true;
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "arena: bad argument '%s' (see --help)\n", argv[i]);
+            return 2;
+        }
+    }
+    if (!o.screenshot.empty() && o.frames < 0) o.frames = 60;
+    return 0;
+}
+
+struct FrameClock {
+    double smoothed = 1.0 / 60.0;
+    void Add(double dt) { smoothed += (dt - smoothed) * 0.05; }
+    double Fps() const { return smoothed > 1e-6 ? 1.0 / smoothed : 0.0; }
+};
+
+void DrawHud(render::Renderer& r, const World& world, const render::RenderStats& lastFrame,
+             const FrameClock& clock, bool overview) {
+    render::Painter& p = r.Paint();
+    char line[160];
+    std::snprintf(line, sizeof line, "%s   %.0f fps   %d draw calls   %d meshes   %zu objects",
+                  world.SceneName().c_str(), clock.Fps(), lastFrame.drawCalls, lastFrame.instances,
+                  world.ObjectCount());
+    int w = 0, h = 0;
+    r.Text().Measure(line, 16, w, h);
+    p.FillRect({6, 6, static_cast<float>(w) + 12, static_cast<float>(h) + 8},
+               Color(0, 0, 0, 0.35f));
+    p.DrawText(line, Vector2{12, 10}, 16, Color::White());
+    if (overview)
+        p.DrawText("no camera in the scene: overview", Vector2{12, 16.0f + h}, 14,
+                   Color(1, 1, 1, 0.8f));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (int rc = ParseArguments(argc, argv, options)) return rc == 1 ? 0 : rc;
+    bool offscreen = !options.screenshot.empty();
+
+    render::WindowConfig config;
+    config.title = "Arena";
+    config.width = options.width;
+    config.height = options.height;
+    config.fullscreen = options.fullscreen;
+    config.offscreen = offscreen;
+    config.vsync = !offscreen;
+    std::string error;
+    std::unique_ptr<render::Window> window = render::Window::Open(config, error);
+    if (!window) {
+        std::fprintf(stderr, "arena: %s\n(no display? try --screenshot FILE, or arena-headless)\n",
+                     error.c_str());
+        return 1;
+    }
+    // Without a display SDL may fall back to drawing nowhere; only say so if it was not asked.
+    if (!offscreen && window->DriverName() == "offscreen" && options.frames < 0) {
+        std::fprintf(stderr,
+                     "arena: no display to show a window on (try --screenshot FILE, or "
+                     "arena-headless)\n");
+        return 1;
+    }
+    std::unique_ptr<render::Renderer> renderer = render::Renderer::Create(error);
+    if (!renderer) {
+        std::fprintf(stderr, "arena: renderer: %s\n", error.c_str());
+        return 1;
+    }
+    if (!renderer->Text().IsOpen())
+        std::fprintf(stderr, "arena: no font at %s: text is not drawn\n",
+                     render::TextCache::DefaultFontPath().c_str());
+
+    // The device comes first, so the mixer knows whether something pulls it. Screenshots are
+    // silent and mixed headless, as tests are.
+    render::AudioDevice device;
+    bool sound = !offscreen && device.Open(error);
+    if (!offscreen && !sound) std::printf("arena: running silent (%s)\n", error.c_str());
+
+    {
+        World world(options.seed);
+        scenes::SetUpGameWorld(world, {.headlessAudio = !sound,
+                                       .screenWidth = static_cast<float>(window->Width()),
+                                       .screenHeight = static_cast<float>(window->Height())});
+        RegisterDemoScene(world);
+        if (sound)
+            if (auto* audio = world.GetSystem<audio::AudioSystem>())
+                device.Attach(&audio->GetMixer());
+        if (options.scene.empty()) options.scene = world.HasScene("GameOnline") ? "GameOnline" : "Demo";
+        if (!world.LoadSceneNow(options.scene)) {
+            std::fprintf(stderr, "arena: no scene named '%s'\n", options.scene.c_str());
+            device.Attach(nullptr);
+            return 1;
+        }
+
+        render::InputBridge input;
+        render::GameView view;
+        std::vector<render::WindowEvent> events;
+        FrameClock clock;
+        render::RenderStats lastStats;
+        double last = window->Seconds();
+        bool running = true;
+        bool typing = false;
+        for (int frame = 0; running && (options.frames < 0 || frame < options.frames); ++frame) {
+            events.clear();
+            window->PollEvents(events);
+            for (const render::WindowEvent& e : events) {
+                using T = render::WindowEventType;
+                if (e.type == T::Quit) running = false;
+                if (e.type != T::KeyDown) continue;
+                if (e.keyName == "Q" && e.control) running = false;
+                if (e.keyName == "F11") window->SetFullscreen(!window->Fullscreen());
+                if (e.keyName == "F3") options.stats = !options.stats;
+            }
+            input.Feed(world, events, window->Width(), window->Height(),
+                       window->HasTouchScreen());
+            double now = window->Seconds();
+            // Offscreen frames are evenly spaced, so a picture does not depend on the machine.
+            double dt = offscreen ? 1.0 / 60.0 : std::clamp(now - last, 0.0, 0.1);
+            last = now;
+            clock.Add(dt);
+
+            world.Step(static_cast<float>(dt));
+            if (bool wants = render::InputBridge::WantsText(world); wants != typing) {
+                typing = wants;
+                window->SetTextInput(typing);
+            }
+
+            renderer->BeginFrame(window->Width(), window->Height());
+            view.Draw(*renderer, world);
+            if (options.stats) DrawHud(*renderer, world, lastStats, clock, view.Stats().overview);
+            renderer->EndFrame();
+            lastStats = renderer->Stats();
+
+            bool lastFrame = options.frames > 0 && frame + 1 == options.frames;
+            if (offscreen && lastFrame) {
+                if (!render::WritePng(options.screenshot, renderer->Width(), renderer->Height(),
+                                      renderer->ReadPixels(), error)) {
+                    std::fprintf(stderr, "arena: %s\n", error.c_str());
+                    device.Attach(nullptr);
+                    return 1;
+                }
+                const render::RenderStats& s = renderer->Stats();
+                std::printf(
+                    "arena: wrote %s (%dx%d, scene %s, %d frames, %d draw calls, %d meshes)\n",
+                    options.screenshot.c_str(), renderer->Width(), renderer->Height(),
+                    world.SceneName().c_str(), options.frames, s.drawCalls, s.instances);
+            }
+            window->SwapBuffers();
+            // Out of focus the game and its room run on (input is paused), at a slower pace.
+            if (!offscreen && !window->Focused())
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        device.Attach(nullptr);
+    }
+    renderer.reset();
+    return 0;
+}

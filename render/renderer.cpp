@@ -1,0 +1,294 @@
+#include "render/renderer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "platform/core/world.h"
+#include "render/gles.h"
+#include "render/primitive_mesh.h"
+
+namespace arena::render {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MicrosSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+const char* kMeshVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aRow0;
+layout(location = 3) in vec4 aRow1;
+layout(location = 4) in vec4 aRow2;
+layout(location = 5) in vec4 aNormal0;
+layout(location = 6) in vec4 aNormal1;
+layout(location = 7) in vec4 aNormal2;
+layout(location = 8) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec3 vNormal;
+out vec4 vColor;
+out float vSelfLit;
+void main() {
+    vec4 p = vec4(aPosition, 1.0);
+    vec3 world = vec3(dot(aRow0, p), dot(aRow1, p), dot(aRow2, p));
+    vNormal = mat3(aNormal0.xyz, aNormal1.xyz, aNormal2.xyz) * aNormal;
+    vColor = aColor;
+    vSelfLit = max(aNormal0.w, aNormal1.w);
+    gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+const char* kMeshFragment = R"(#version 300 es
+precision mediump float;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uToFill;
+uniform vec3 uFillColor;
+in vec3 vNormal;
+in vec4 vColor;
+in float vSelfLit;
+out vec4 fragColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float diffuse = max(dot(n, uToLight), 0.0);
+    // Sky above, ground below, and a weak light from the other side: faces turned away from
+    // the sun still read as solid and keep their colour.
+    vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
+    float fill = max(dot(n, uToFill), 0.0);
+    vec3 lit = vColor.rgb * (ambient + uLightColor * diffuse + uFillColor * fill);
+    fragColor = vec4(mix(lit, vColor.rgb, vSelfLit), vColor.a);
+}
+)";
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+};
+
+}  // namespace
+
+struct Renderer::Impl {
+    GLuint program = 0;
+    GLint viewProjectionLoc = -1, toLightLoc = -1, lightColorLoc = -1, ambientLoc = -1;
+    GLint toFillLoc = -1, fillColorLoc = -1;
+    GpuMesh meshes[kMeshSlots];
+    GLuint instanceVbo = 0;
+    GLsizeiptr instanceCapacity = 0;
+    TextCache text;
+    std::unique_ptr<Painter> painter;
+    FrameBuilder frame;
+    LightSettings light;
+    RenderStats stats;
+    int width = 0, height = 0;
+
+    ~Impl() {
+        painter.reset();
+        for (auto& m : meshes) {
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteBuffers(1, &m.ibo);
+            glDeleteVertexArrays(1, &m.vao);
+        }
+        if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
+        if (program) glDeleteProgram(program);
+    }
+
+    void Upload(graphics::Primitive primitive, int detail) {
+        MeshData data = BuildPrimitiveMesh(primitive, detail);
+        GpuMesh& m = meshes[MeshSlot(primitive, detail)];
+        glGenVertexArrays(1, &m.vao);
+        glGenBuffers(1, &m.vbo);
+        glGenBuffers(1, &m.ibo);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                     data.vertices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
+        m.indexCount = static_cast<GLsizei>(data.indices.size());
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        for (GLuint loc = 2; loc <= 8; ++loc) {
+            glEnableVertexAttribArray(loc);
+            glVertexAttribDivisor(loc, 1);
+        }
+        glBindVertexArray(0);
+    }
+
+    // ES 3.0 has no base instance, so each run points the instance attributes at its slice.
+    static void PointInstances(std::uint32_t first) {
+        auto base = static_cast<std::uintptr_t>(first) * sizeof(Instance);
+        for (GLuint i = 0; i < 7; ++i)
+            glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<const void*>(base + i * 16));
+    }
+};
+
+std::unique_ptr<Renderer> Renderer::Create(std::string& error) {
+    auto impl = std::make_unique<Impl>();
+    Impl& s = *impl;
+    s.program = gl::BuildProgram(kMeshVertex, kMeshFragment, error);
+    if (!s.program) return nullptr;
+    s.viewProjectionLoc = glGetUniformLocation(s.program, "uViewProjection");
+    s.toLightLoc = glGetUniformLocation(s.program, "uToLight");
+    s.lightColorLoc = glGetUniformLocation(s.program, "uLightColor");
+    s.ambientLoc = glGetUniformLocation(s.program, "uAmbient");
+    s.toFillLoc = glGetUniformLocation(s.program, "uToFill");
+    s.fillColorLoc = glGetUniformLocation(s.program, "uFillColor");
+    glGenBuffers(1, &s.instanceVbo);
+    for (int p = 0; p < kPrimitiveCount; ++p) {
+        auto primitive = static_cast<graphics::Primitive>(p);
+        for (int d = 0; d < (HasFarDetail(primitive) ? kDetailLevels : 1); ++d)
+            s.Upload(primitive, d);
+    }
+    s.painter = std::make_unique<Painter>(s.text, error);
+    if (!s.painter->Ok()) return nullptr;
+    // Without a font the game still runs; text is skipped (Text().IsOpen() tells).
+    std::string fontError;
+    s.text.Open(TextCache::DefaultFontPath(), fontError);
+    if (glGetError() != GL_NO_ERROR) {
+        error = "GL error while setting up the renderer";
+        return nullptr;
+    }
+    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Renderer::~Renderer() = default;
+
+void Renderer::BeginFrame(int width, int height) {
+    Impl& s = *impl_;
+    s.width = std::max(width, 1);
+    s.height = std::max(height, 1);
+    s.stats = {};
+    s.painter->ResetStats();
+    glViewport(0, 0, s.width, s.height);
+    glDepthMask(GL_TRUE);
+    glClearColor(s.light.clear.r, s.light.clear.g, s.light.clear.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    s.painter->BeginScreen(s.width, s.height);
+}
+
+void Renderer::DrawWorld(const World& world, const CameraView& camera) {
+    Impl& s = *impl_;
+    auto start = Clock::now();
+    s.frame.Build(world, camera, s.width, s.height);
+    s.stats.buildMicros += MicrosSince(start);
+    DrawBuilt(s.frame);
+}
+
+void Renderer::DrawBuilt(const FrameBuilder& frame) {
+    Impl& s = *impl_;
+    auto start = Clock::now();
+    s.stats.instances += frame.Stats().instances;
+    s.stats.culled += frame.Stats().culled;
+    const auto& instances = frame.Instances();
+    if (!instances.empty()) {
+        glUseProgram(s.program);
+        glUniformMatrix4fv(s.viewProjectionLoc, 1, GL_FALSE, frame.ViewProjection().data());
+        Vector3 toLight = (-s.light.direction).Normalized();
+        glUniform3f(s.toLightLoc, toLight.x, toLight.y, toLight.z);
+        glUniform3f(s.lightColorLoc, s.light.color.r, s.light.color.g, s.light.color.b);
+        glUniform3f(s.ambientLoc, s.light.ambient.r, s.light.ambient.g, s.light.ambient.b);
+        // The fill comes from across the sun, level with the ground.
+        Vector3 toFill = Vector3{-toLight.x, 0.35f, -toLight.z}.Normalized();
+        glUniform3f(s.toFillLoc, toFill.x, toFill.y, toFill.z);
+        glUniform3f(s.fillColorLoc, s.light.fill.r, s.light.fill.g, s.light.fill.b);
+
+        glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
+        auto bytes = static_cast<GLsizeiptr>(instances.size() * sizeof(Instance));
+        if (bytes > s.instanceCapacity)
+            s.instanceCapacity = std::max<GLsizeiptr>(bytes, s.instanceCapacity * 2);
+        // A fresh store each frame, so the driver need not wait for last frame's draws.
+        glBufferData(GL_ARRAY_BUFFER, s.instanceCapacity, nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instances.data());
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glFrontFace(GL_CW);  // y up, z forward: outward triangles turn clockwise on screen
+        glCullFace(GL_BACK);
+        for (const Batch& b : frame.Batches()) {
+            const GpuMesh& mesh = s.meshes[MeshSlot(b.primitive, b.detail)];
+            bool flat = b.primitive == graphics::Primitive::Plane ||
+                        b.primitive == graphics::Primitive::Quad;
+            if (flat)
+                glDisable(GL_CULL_FACE);
+            else
+                glEnable(GL_CULL_FACE);
+            if (b.transparent) {
+                glEnable(GL_BLEND);
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                    GL_ONE_MINUS_SRC_ALPHA);
+                glDepthMask(GL_FALSE);
+            } else {
+                glDisable(GL_BLEND);
+                glDepthMask(GL_TRUE);
+            }
+            glBindVertexArray(mesh.vao);
+            Impl::PointInstances(b.first);
+            glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                    static_cast<GLsizei>(b.count));
+            ++s.stats.meshDrawCalls;
+            s.stats.triangles += static_cast<std::int64_t>(mesh.indexCount / 3) * b.count;
+        }
+        glBindVertexArray(0);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_TRUE);
+    }
+    s.stats.submitMicros += MicrosSince(start);
+}
+
+Painter& Renderer::Paint() {
+    return *impl_->painter;
+}
+
+void Renderer::EndFrame() {
+    Impl& s = *impl_;
+    s.painter->Flush();
+    s.text.EndFrame();
+    s.stats.paintDrawCalls = s.painter->Stats().drawCalls;
+    s.stats.drawCalls = s.stats.meshDrawCalls + s.stats.paintDrawCalls;
+}
+
+void Renderer::Finish() {
+    glFinish();
+}
+
+std::vector<std::uint8_t> Renderer::ReadPixels() const {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(impl_->width) * impl_->height * 4);
+    gl::ReadPixelsTopDown(impl_->width, impl_->height, pixels.data());
+    return pixels;
+}
+
+int Renderer::Width() const {
+    return impl_->width;
+}
+int Renderer::Height() const {
+    return impl_->height;
+}
+LightSettings& Renderer::Light() {
+    return impl_->light;
+}
+TextCache& Renderer::Text() {
+    return impl_->text;
+}
+const FrameBuilder& Renderer::LastFrame() const {
+    return impl_->frame;
+}
+const RenderStats& Renderer::Stats() const {
+    return impl_->stats;
+}
+
+}  // namespace arena::render

@@ -1,0 +1,349 @@
+// The game as the window draws it, offscreen: a scene made with the game's own world set-up,
+// a few frames stepped, then pixels checked where the engine's camera and layout say things
+// are. The pictures are kept in the build's artifacts folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/camera/camera.h"
+#include "platform/core/world.h"
+#include "platform/fx/floating_text.h"
+#include "platform/fx/fx_system.h"
+#include "platform/graphics/mesh_renderer.h"
+#include "platform/input/input_system.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "platform/ui/virtual_joystick.h"
+#include "render/game_view.h"
+#include "render/offscreen.h"
+#include "tests/render/offscreen_surface.h"
+#include "scenes/game_world.h"
+
+namespace arena::render {
+namespace {
+
+using graphics::Material;
+using graphics::MeshRenderer;
+using graphics::Primitive;
+
+// Not the interface's reference size: the layout must scale to it.
+constexpr int kWidth = 960;
+constexpr int kHeight = 540;
+
+struct Pixel {
+    int r = 0, g = 0, b = 0;
+};
+
+bool Reddish(Pixel p) { return p.r > 120 && p.r > 2 * p.g && p.r > 2 * p.b; }
+bool Bluish(Pixel p) { return p.b > 120 && p.b > 2 * p.r && p.b > p.g + 40; }
+bool Greenish(Pixel p) { return p.g > 150 && p.g > 2 * p.r && p.g > p.b + 60; }
+bool Yellowish(Pixel p) { return p.r > 180 && p.g > 160 && p.b < 90; }
+bool White(Pixel p) { return p.r > 225 && p.g > 225 && p.b > 225; }
+
+constexpr Color kCube = Color::Hex(0xD03030);
+constexpr Color kBall = Color::Hex(0x2050E0);
+constexpr Color kBar = Color::Hex(0x30E040);
+constexpr Color kBarBack = Color::Hex(0x101418);
+constexpr Color kSign = Color::Hex(0xF0D020);
+
+SceneObject& Widget(World& w, SceneObject& parent, const char* name, Vector2 anchor,
+                    Vector2 position, Vector2 size) {
+    SceneObject& o = w.CreateObject(name, &parent);
+    o.AddComponent<RectTransform>().Place(anchor, position, size);
+    return o;
+}
+
+// Meshes before a camera, a screen canvas with a half-full bar, a counter, a button and a
+// stick, a sign on a world-space canvas, a 3D label and a pop-up template.
+void RegisterCheckScene(World& world) {
+    world.RegisterTemplate("Pop", [](SceneObject& root) {
+        auto& t = root.AddComponent<FloatingText>();
+        t.color = Color::White();
+        t.size = 0.8f;
+        t.lifetime = 10.0f;
+        t.riseSpeed = 0.0f;
+        t.fade = false;
+    });
+    world.RegisterScene("RenderCheck", [](World& w) {
+        SceneObject& cam = w.CreateObject("Main Camera");
+        cam.SetTag("MainCamera");
+        cam.SetPosition({0, 4, -10});
+        cam.SetRotation(Quaternion::LookRotation(Vector3{0, 1, 0} - cam.Position()));
+        cam.AddComponent<Camera>().fieldOfView = 45.0f;
+
+        SceneObject& floor = w.CreateObject("Floor");
+        floor.AddComponent<MeshRenderer>(Primitive::Cube, Material{"Floor", Color::Hex(0x707070)},
+                                         Vector3{20, 0.1f, 20}, Vector3{0, -0.05f, 0});
+        SceneObject& cube = w.CreateObject("Cube");
+        cube.SetPosition({-2.5f, 1, 0});
+        cube.AddComponent<MeshRenderer>(Primitive::Cube, Material{"Cube", kCube}, Vector3{1.5f, 2, 1.5f});
+        SceneObject& ball = w.CreateObject("Ball");
+        ball.SetPosition({2.5f, 1, 0});
+        ball.AddComponent<MeshRenderer>(Primitive::Sphere, Material{"Ball", kBall}, Vector3{2, 2, 2});
+        SceneObject& label = w.CreateObject("Label3D");
+        label.SetPosition({0, 3.2f, 0});
+        label.AddComponent<Text3D>("HELLO").size = 0.6f;
+
+        SceneObject& sign = w.CreateObject("Sign");
+        sign.SetPosition({0, 0.8f, -1});
+        sign.SetLocalScale({0.01f, 0.01f, 0.01f});
+        sign.AddComponent<Canvas>().space = CanvasSpace::World;
+        sign.AddComponent<RectTransform>().SetSize({100, 60});
+        SceneObject& board = w.CreateObject("Board", &sign);
+        board.AddComponent<RectTransform>().Stretch();
+        board.AddComponent<Image>().color = kSign;
+
+        SceneObject& canvas = w.CreateObject("Canvas");
+        canvas.AddComponent<Canvas>();
+        SceneObject& bar = Widget(w, canvas, "Bar", {0, 1}, {170, -40}, {300, 30});
+        bar.AddComponent<Image>().color = kBarBack;
+        SceneObject& fill = w.CreateObject("BarFill", &bar);
+        fill.AddComponent<RectTransform>().Stretch();
+        auto& image = fill.AddComponent<Image>();
+        image.color = kBar;
+        image.type = ImageType::Filled;
+        image.SetFillAmount(0.5f);
+        SceneObject& counter = Widget(w, canvas, "Counter", {1, 1}, {-120, -40}, {200, 50});
+        Text& t = counter.AddComponent<Text>("777");
+        t.fontSize = 40;
+        t.color = Color::White();
+        t.alignment = TextAlignment::MiddleCenter;
+        SceneObject& button = Widget(w, canvas, "Button", {1, 0}, {-120, 120}, {140, 140});
+        button.AddComponent<Image>("circle", kCube);
+        button.AddComponent<Button>();
+        SceneObject& stick = Widget(w, canvas, "Stick", {0, 0}, {160, 160}, {200, 200});
+        stick.AddComponent<Image>("ring", Color(1, 1, 1, 0.4f));
+        stick.AddComponent<VirtualJoystick>();
+    });
+}
+
+class GameViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        std::string error;
+        offscreen_ = test::SharedOffscreen(kWidth, kHeight, error);
+        if (!offscreen_) GTEST_SKIP() << "no GL ES 3.0 context here: " << error;
+        scenes::SetUpGameWorld(world_, {.inMemoryStore = true,
+                                        .screenWidth = static_cast<float>(kWidth),
+                                        .screenHeight = static_cast<float>(kHeight)});
+        RegisterCheckScene(world_);
+    }
+
+    // Steps and draws `frames` frames; 0 draws the current state again.
+    void Draw(int frames) {
+        Renderer& r = offscreen_->GetRenderer();
+        for (int i = 0; i < std::max(frames, 1); ++i) {
+            if (frames > 0) world_.Step(1.0f / 60.0f);
+            r.BeginFrame(kWidth, kHeight);
+            view_.Draw(r, world_);
+            r.EndFrame();
+        }
+        pixels_ = offscreen_->Capture();
+    }
+    void Save(const char* name) {
+        std::string error;
+        EXPECT_TRUE(offscreen_->SavePng(std::string(ARENA_ARTIFACTS_DIR) + "/" + name, error))
+            << error;
+    }
+
+    // Window pixels, origin top left.
+    Pixel At(int x, int y) const {
+        x = std::clamp(x, 0, kWidth - 1);
+        y = std::clamp(y, 0, kHeight - 1);
+        const std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    // A point of the engine's screen (origin bottom left).
+    Pixel AtScreen(Vector2 p) const {
+        return At(static_cast<int>(p.x), kHeight - 1 - static_cast<int>(p.y));
+    }
+    Vector2 Projected(Vector3 world) {
+        Vector3 s = Camera::Main(world_)->WorldToScreenPoint(world);
+        return {s.x, s.y};
+    }
+    template <class Test>
+    int CountIn(arena::Rect r, Test test) const {
+        int n = 0;
+        for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
+            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x)
+                n += test(AtScreen({static_cast<float>(x), static_cast<float>(y)})) ? 1 : 0;
+        return n;
+    }
+    arena::Rect ScreenRectOf(const char* name) {
+        SceneObject* o = world_.Find(name);
+        EXPECT_NE(o, nullptr) << name;
+        return o ? o->GetComponent<RectTransform>()->ScreenRect() : arena::Rect{};
+    }
+
+    // Where the drawn picture shows a point of the world, window pixels from the top left.
+    bool Shown(Vector3 p, float& x, float& y) {
+        return ProjectToScreen(offscreen_->GetRenderer().LastFrame().ViewProjection(), p, kWidth,
+                               kHeight, x, y);
+    }
+    // How many pixels of a square around (x, y) change between two pictures.
+    static int Changed(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
+                       float x, float y, int half) {
+        int n = 0;
+        for (int py = static_cast<int>(y) - half; py <= static_cast<int>(y) + half; ++py)
+            for (int px = static_cast<int>(x) - half; px <= static_cast<int>(x) + half; ++px) {
+                if (px < 0 || py < 0 || px >= kWidth || py >= kHeight) continue;
+                std::size_t i = (static_cast<std::size_t>(py) * kWidth + px) * 4;
+                int d = std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) +
+                        std::abs(a[i + 2] - b[i + 2]);
+                n += d > 40 ? 1 : 0;
+            }
+        return n;
+    }
+    static void ShowMeshes(SceneObject& o, bool on) {
+        std::vector<MeshRenderer*> meshes;
+        o.GetComponentsInChildren(meshes);
+        for (MeshRenderer* m : meshes) m->SetEnabled(on);
+    }
+
+    Offscreen* offscreen_ = nullptr;
+    World world_{7};
+    GameView view_;
+    std::vector<std::uint8_t> pixels_;
+};
+
+TEST_F(GameViewTest, MeshesCanvasesAndLabelsAreWhereTheEngineSaysTheyAre) {
+    ASSERT_TRUE(world_.LoadSceneNow("RenderCheck"));
+    Popups::Spawn(world_, "Pop", {0, 1, -3}, "+5");
+    Draw(3);
+    Save("game_view.png");
+    ASSERT_FALSE(view_.Stats().overview) << "the scene's camera is used";
+
+    // The main camera's field of view and place: mesh centres land where it projects them.
+    EXPECT_TRUE(Reddish(AtScreen(Projected({-2.5f, 1.3f, -0.76f}))));
+    EXPECT_TRUE(Bluish(AtScreen(Projected({2.5f, 1.0f, -1.0f}))));
+    // Lit, not flat: the cube's top and its front face differ in shade.
+    Pixel top = AtScreen(Projected({-2.5f, 2.0f, 0.0f}));
+    Pixel front = AtScreen(Projected({-2.5f, 1.0f, -0.75f}));
+    EXPECT_TRUE(Reddish(top) && Reddish(front));
+    EXPECT_GT(std::abs(top.r - front.r), 8);
+
+    // The world-space sign, the 3D label (white text pixels around its place) and the pop-up.
+    EXPECT_TRUE(Yellowish(AtScreen(Projected({0, 0.8f, -1}))));
+    Vector2 label = Projected({0, 3.2f, 0});
+    EXPECT_GT(CountIn({label.x - 40, label.y - 12, 80, 24}, White), 30);
+    Vector2 pop = Projected({0, 1, -3});
+    EXPECT_GT(CountIn({pop.x - 30, pop.y - 15, 60, 30}, White), 20);
+
+    // The bar is half full: green in its left half, its dark back in the right.
+    arena::Rect bar = ScreenRectOf("Bar");
+    EXPECT_NEAR(bar.width, 300.0f * kWidth / 1280.0f, 1.0f) << "laid out scaled to the screen";
+    EXPECT_TRUE(Greenish(AtScreen({bar.x + bar.width * 0.25f, bar.y + bar.height * 0.5f})));
+    Pixel back = AtScreen({bar.x + bar.width * 0.75f, bar.y + bar.height * 0.5f});
+    EXPECT_LT(back.r + back.g + back.b, 90);
+    // The counter's digits are inside its rectangle; the button and stick are drawn.
+    EXPECT_GT(CountIn(ScreenRectOf("Counter"), White), 80);
+    arena::Rect button = ScreenRectOf("Button");
+    EXPECT_TRUE(Reddish(AtScreen({button.x + button.width / 2, button.y + button.height / 2})));
+    EXPECT_FALSE(Reddish(AtScreen({button.x + 2, button.y + 2}))) << "a disc, not a square";
+    arena::Rect stick = ScreenRectOf("Stick");
+    EXPECT_GT(CountIn(stick, [](Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; }), 500)
+        << "the knob";
+}
+
+TEST_F(GameViewTest, HitFlashTintsTheWholeScreenAndIdenticalMeshesShareADrawCall) {
+    ASSERT_TRUE(world_.LoadSceneNow("RenderCheck"));
+    Draw(2);
+    Pixel sky = At(kWidth / 2, 2);
+    int calls = offscreen_->GetRenderer().Stats().meshDrawCalls;
+
+    HitFlash::Flash(world_, Color(1, 0, 0, 0.5f), 1.0f);
+    Draw(1);
+    Save("game_view_flash.png");
+    Pixel flashed = At(kWidth / 2, 2);
+    EXPECT_GT(flashed.r, sky.r + 40);
+    EXPECT_LT(flashed.b, sky.b - 40);
+
+    for (int i = 0; i < 300; ++i) {
+        SceneObject& o = world_.CreateObject("Crate");
+        o.SetPosition({static_cast<float>(i % 20) - 10.0f, 0.2f, static_cast<float>(i / 20)});
+        o.AddComponent<MeshRenderer>(Primitive::Cube, Material{"Crate", Color::Hex(0x906030)},
+                                     Vector3{0.3f, 0.3f, 0.3f});
+    }
+    Draw(1);
+    EXPECT_EQ(offscreen_->GetRenderer().Stats().meshDrawCalls, calls)
+        << "cubes were drawn already; 300 more add no call";
+}
+
+// The camera that draws last (highest depth) is the picture, as on a phone: a camera riding on
+// the main one shows its own view and field of view.
+TEST_F(GameViewTest, TheDeepestLiveCameraIsThePicture) {
+    ASSERT_TRUE(world_.LoadSceneNow("RenderCheck"));
+    SceneObject* main = world_.Find("Main Camera");
+    ASSERT_NE(main, nullptr);
+    SceneObject& sub = world_.CreateObject("SubCamera", main);
+    sub.SetRotation(Quaternion::LookRotation(Vector3{2.5f, 1, 0} - main->Position()));
+    auto& aim = sub.AddComponent<Camera>();
+    aim.fieldOfView = 20.0f;
+    aim.depth = 1.0f;
+    Draw(1);
+    Save("game_view_sub.png");
+    bool overview = true;
+    CameraView shown = GameView::ChooseCamera(world_, overview);
+    EXPECT_FALSE(overview);
+    EXPECT_FLOAT_EQ(shown.fieldOfView, 20.0f);
+    // At 20 degrees the cube is out of the picture and the ball is where this camera puts it.
+    Vector3 s = aim.WorldToScreenPoint({-2.5f, 1, 0});
+    EXPECT_LT(s.x, 0.0f);
+    EXPECT_EQ(CountIn({0, 200, kWidth, 300}, Reddish), 0) << "above the button";
+    Vector3 b = aim.WorldToScreenPoint({2.5f, 1.0f, -1.0f});
+    EXPECT_TRUE(Bluish(AtScreen({b.x, b.y})));
+
+    sub.SetActive(false);
+    Draw(1);
+    EXPECT_TRUE(Reddish(AtScreen(Projected({-2.5f, 1.3f, -0.76f}))));
+}
+
+// The online arena, single-player, as it starts: the character standing on the arena in the
+// middle of the picture, the health bar full and the counters written.
+TEST_F(GameViewTest, OnlineArenaShowsTheCharacterTheArenaTheHealthBarAndTheCounters) {
+    if (!world_.HasScene("GameOnline")) GTEST_SKIP() << "the online arena is not registered";
+    ASSERT_TRUE(world_.LoadSceneNow("GameOnline"));
+    Draw(30);
+    Save("arena.png");
+    ASSERT_FALSE(view_.Stats().overview);
+    std::vector<std::uint8_t> shown = pixels_;
+
+    // The character: its meshes make the difference around its middle, near the centre.
+    SceneObject* player = world_.FindWithTag("Player");
+    ASSERT_NE(player, nullptr);
+    float x = 0, y = 0;
+    ASSERT_TRUE(Shown(player->Position() + Vector3{0, 1.0f, 0}, x, y));
+    EXPECT_NEAR(x, kWidth / 2.0f, kWidth / 4.0f);
+    EXPECT_NEAR(y, kHeight / 2.0f, kHeight / 3.0f);
+    ShowMeshes(*player, false);
+    Draw(0);
+    EXPECT_GT(Changed(shown, pixels_, x, y, 6), 120) << "the character covers its middle";
+    ShowMeshes(*player, true);
+
+    // The arena: its floor fills the picture under the character's feet and beside them.
+    SceneObject* floor = world_.Find("Lantai");
+    ASSERT_NE(floor, nullptr);
+    float fx = 0, fy = 0;
+    ASSERT_TRUE(Shown(player->Position() + Vector3{1.5f, 0.0f, 1.5f}, fx, fy));
+    ShowMeshes(*floor, false);
+    Draw(0);
+    EXPECT_GT(Changed(shown, pixels_, fx, fy, 5), 100) << "the floor is drawn";
+    ShowMeshes(*floor, true);
+
+    // The health bar is full and green; the counters have their digits in their boxes.
+    arena::Rect bar = ScreenRectOf("UI_Darah");
+    EXPECT_GT(bar.width, 100.0f);
+    EXPECT_TRUE(Greenish(AtScreen({bar.x + bar.width * 0.1f, bar.y + bar.height * 0.5f})));
+    EXPECT_TRUE(Greenish(AtScreen({bar.x + bar.width * 0.3f, bar.y + bar.height * 0.5f})));
+    for (const char* counter :
+         {"TeksDarah", "TeksCoin", "TeksGem", "TeksScore", "Ui_Info_Level", "Ui_Info_Musuh"})
+        EXPECT_GT(CountIn(ScreenRectOf(counter), White), 15) << counter;
+}
+
+}  // namespace
+}  // namespace arena::render
