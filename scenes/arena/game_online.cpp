@@ -150,7 +150,9 @@ Button& ActionButton(World& w, SceneObject& canvas, const char* name, const char
                      Vector2 position, float size, Color color) {
     SceneObject& o = w.CreateObject(name, &canvas);
     o.AddComponent<RectTransform>().Place({1.0f, 0.0f}, position, {size, size});
-    o.AddComponent<Image>().color = color;
+    Image& image = o.AddComponent<Image>();
+    image.color = color;
+    image.sprite = "circle";
     Button& b = o.AddComponent<Button>();
     SceneObject& t = w.CreateObject("Label", &o);
     t.AddComponent<RectTransform>().Stretch();
@@ -165,13 +167,13 @@ void BuildControls(World& w, const ArenaHud& hud) {
     auto& fungsi = w.CreateObject("FungsiTombol").AddComponent<game::FungsiTombol>();
     SceneObject& canvas = *hud.canvas;
     Button& tembak =
-        ActionButton(w, canvas, "Btn_Tembak", "Tembak", {-150, 150}, 170, kTombolTembak);
+        ActionButton(w, canvas, "Btn_Tembak", "Tembak", {-120, 150}, 160, kTombolTembak);
     tembak.onPointerDown.Add(&fungsi, &game::FungsiTombol::Btn_Tembak);
     tembak.onPointerUp.Add(&fungsi, &game::FungsiTombol::Btn_Reset);
-    Button& loncat = ActionButton(w, canvas, "Btn_Loncat", "Loncat", {-300, 80}, 120, kTombolAksi);
+    Button& loncat = ActionButton(w, canvas, "Btn_Loncat", "Loncat", {-280, 100}, 110, kTombolAksi);
     loncat.onPointerDown.Add(&fungsi, &game::FungsiTombol::Btn_Loncat);
     Button& pakai =
-        ActionButton(w, canvas, "Btn_Pakai_Senjata", "Senjata", {-80, 300}, 110, kTombolAksi);
+        ActionButton(w, canvas, "Btn_Pakai_Senjata", "Senjata", {-120, 330}, 116, kTombolAksi);
     pakai.onClick.Add(&fungsi, &game::FungsiTombol::Btn_Pakai_Senjata);
 
     if (hud.btnMelee) {

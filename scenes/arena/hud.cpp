@@ -126,16 +126,16 @@ ArenaHud BuildArenaHud(World& w) {
     gso.TeksScore = &Label(w, canvas, "TeksScore", "0", topRight, {-150, -128}, {130, 52}, 34,
                            TextAlignment::MiddleLeft, {0, 1});
 
-    // Top centre: level and kills, written by the wave spawner.
+    // Top, between the health bar and the counters: level and kills, written by the wave spawner.
     const Vector2 topCentre{0.5f, 1.0f};
-    Panel(w, canvas, "InfoLatar", topCentre, {0, -14}, {300, 84}, kPanel, {0.5f, 1.0f});
-    Label(w, canvas, "LabelLevel", "LEVEL", topCentre, {-75, -18}, {140, 30}, 20,
+    Panel(w, canvas, "InfoLatar", topCentre, {225, -14}, {300, 84}, kPanel, {0.5f, 1.0f});
+    Label(w, canvas, "LabelLevel", "LEVEL", topCentre, {150, -18}, {140, 30}, 20,
           TextAlignment::MiddleCenter, {0.5f, 1.0f});
-    gso.Ui_Info_Level = &Label(w, canvas, "Ui_Info_Level", "1", topCentre, {-75, -46}, {140, 44},
+    gso.Ui_Info_Level = &Label(w, canvas, "Ui_Info_Level", "1", topCentre, {150, -46}, {140, 44},
                                32, TextAlignment::MiddleCenter, {0.5f, 1.0f});
-    Label(w, canvas, "LabelMusuh", "MUSUH", topCentre, {75, -18}, {140, 30}, 20,
+    Label(w, canvas, "LabelMusuh", "MUSUH", topCentre, {300, -18}, {140, 30}, 20,
           TextAlignment::MiddleCenter, {0.5f, 1.0f});
-    gso.Ui_Info_Musuh = &Label(w, canvas, "Ui_Info_Musuh", "0", topCentre, {75, -46}, {140, 44},
+    gso.Ui_Info_Musuh = &Label(w, canvas, "Ui_Info_Musuh", "0", topCentre, {300, -46}, {140, 44},
                                32, TextAlignment::MiddleCenter, {0.5f, 1.0f});
 
     // Centre: crosshair (shown with a gun in hand), pop-up anchors, the no-ammunition notice.
@@ -153,11 +153,12 @@ ArenaHud BuildArenaHud(World& w) {
     gso.Ui_Info_Peluru = &noAmmo.Object();
 
     // Bottom centre: the weapon bar, melee first, then one button per gun.
-    SceneObject& barObj = Widget(w, canvas, "BarSenjata", {0.5f, 0.0f}, {0, 20}, {640, 96},
+    SceneObject& barObj = Widget(w, canvas, "BarSenjata", {0.5f, 0.0f}, {-20, 20}, {640, 96},
                                  {0.5f, 0.0f});
     bar.Warna = {kTombolBiasa, kTombolPilih};
     Image& melee = Panel(w, barObj, "Btn_Melee", {0.0f, 0.5f}, {0, 0}, kUkuranTombolMelee,
                          kTombolBiasa, {0.0f, 0.5f});
+    melee.sprite = "rounded";
     hud.btnMelee = &melee.Object().AddComponent<Button>();
     Label(w, melee.Object(), "Nama", "Pedang", {0.5f, 0.5f}, {0, 0}, kUkuranTombolMelee, 24);
     bar.GambarBelakang.push_back(&melee);
@@ -167,6 +168,7 @@ ArenaHud BuildArenaHud(World& w) {
         const float x = kUkuranTombolMelee.x + 15.0f + static_cast<float>(i) * (kUkuranTombolSenjata.x + 15.0f);
         Image& bg = Panel(w, barObj, name.c_str(), {0.0f, 0.5f}, {x, 0}, kUkuranTombolSenjata,
                           kTombolBiasa, {0.0f, 0.5f});
+        bg.sprite = "rounded";
         SceneObject& btn = bg.Object();
         hud.btnSenjata[i] = &btn.AddComponent<Button>();
         // The reload bar grows under the counts.
