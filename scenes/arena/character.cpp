@@ -247,6 +247,7 @@ void BuildCharacter(SceneObject& root, const std::shared_ptr<const AnimatorContr
 
     auto& nt = root.AddComponent<net::NetworkTransform>();
     nt.sendRate = 20.0f;
+    nt.snapDistance = 3.0f;  // a walk covers 0.35 between poses; more is a respawn
     SyncAnimation(nt, animator);
 }
 

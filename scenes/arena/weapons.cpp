@@ -10,6 +10,7 @@
 #include "platform/core/world.h"
 #include "platform/fx/floating_text.h"
 #include "platform/graphics/mesh_renderer.h"
+#include "platform/net/engine/network_identity.h"
 #include "platform/net/engine/network_transform.h"
 #include "platform/physics/collider.h"
 
@@ -93,6 +94,7 @@ void RegisterBullet(World& world, const GunDef& g) {
         body.continuous = true;
         root.AddComponent<game::SirakAutoDestroy>().Timer = 3.0f;
         // The firing player's copy flies under physics; the others follow its pose.
+        root.AddComponent<net::NetworkIdentity>();
         root.AddComponent<net::NetworkTransform>();
     });
 }

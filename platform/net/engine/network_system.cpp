@@ -440,6 +440,11 @@ void NetworkSystem::Handle(const RoomEvent& event) {
             } else if constexpr (std::is_same_v<T, Disconnected>) {
                 DropRoomObjects();
                 std::string reason = e.reason;
+                // A cut by the service (a rate or a bound passed) must be visible somewhere.
+                if (reason.empty())
+                    world_.GetLog().Info("net: disconnected");
+                else
+                    world_.GetLog().Warning("net: disconnected: " + reason);
                 Notify([&](NetworkCallbacks& c) { c.OnDisconnected(reason); });
             }
         },

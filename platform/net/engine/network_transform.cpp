@@ -111,6 +111,9 @@ void NetworkTransform::OnFrame() {
         if (older->senderTime <= t) {
             double span = newer->senderTime - older->senderTime;
             float k = span > 0 ? static_cast<float>((t - older->senderTime) / span) : 1.0f;
+            if (snapDistance > 0.0f &&
+                (newer->position - older->position).SqrMagnitude() > snapDistance * snapDistance)
+                k = 0.0f;
             Object().SetPositionAndRotation(LerpUnclamped(older->position, newer->position, k),
                                             Lerp(older->rotation, newer->rotation, k));
             return;

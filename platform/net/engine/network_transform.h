@@ -22,6 +22,10 @@ class NetworkTransform : public Component {
 public:
     float sendRate = 20.0f;             // sends per second
     float interpolationDelay = 0.1f;    // seconds behind the newest pose
+    // Two poses farther apart than this are a teleport (a respawn): the copy holds the older
+    // pose, then appears at the newer one, instead of gliding across the arena and touching
+    // everything on the way. 0: always glide.
+    float snapDistance = 0.0f;
     // Extra state after the pose: written by the owner, read on the other copies.
     std::function<void(std::vector<std::uint8_t>& out)> writeExtra;
     std::function<void(std::span<const std::uint8_t> extra)> readExtra;

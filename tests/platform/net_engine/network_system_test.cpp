@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/net/engine/network_identity.h"
 #include "platform/net/engine/network_transform.h"
 #include "tests/platform/net_engine/net_world_fixture.h"
@@ -185,6 +187,26 @@ TEST_F(NetworkSystemTest, OtherCopiesFollowTheOwnersMovement) {
     Frame(20);  // the copy plays back a little late
     EXPECT_NEAR(copy.Position().x, 5.9f, 0.05f);
     EXPECT_GT(mine->GetComponent<net::NetworkTransform>()->Sent(), 15u);
+}
+
+TEST_F(NetworkSystemTest, TeleportIsShownAsAJumpNotAGlide) {
+    Game& a = Player(true);
+    Game& b = Player(false);
+    SceneObject* mine = a.net->Instantiate("Badge", {0, 0, 0}, {});
+    Frame(3);
+    ASSERT_EQ(Badges(b).size(), 1u);
+    SceneObject& copy = Badges(b)[0]->Object();
+    copy.GetComponent<net::NetworkTransform>()->snapDistance = 3.0f;
+    Frame(20);
+    mine->SetPosition({20, 0, 0});
+    float farthestBetween = 0.0f;
+    for (int i = 0; i < 40; ++i) {
+        Frame();
+        const float x = copy.Position().x;
+        if (x > 0.01f && x < 19.99f) farthestBetween = std::max(farthestBetween, x);
+    }
+    EXPECT_EQ(farthestBetween, 0.0f) << "the copy glided through x = " << farthestBetween;
+    EXPECT_NEAR(copy.Position().x, 20.0f, 1e-4f);
 }
 
 TEST_F(NetworkSystemTest, SixthPlayerCannotJoinAFullRoom) {
