@@ -37,6 +37,12 @@ Key KeyOf(SDL_Scancode s) {
     }
 }
 
+bool ScreenTouch(SDL_TouchID device) {
+    SDL_TouchDeviceType type = SDL_GetTouchDeviceType(device);
+    return type != SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE &&
+           type != SDL_TOUCH_DEVICE_INDIRECT_RELATIVE;
+}
+
 }  // namespace
 
 struct Window::Impl {
@@ -178,6 +184,9 @@ void Window::PollEvents(std::vector<WindowEvent>& out) {
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP:
+                // A touchpad's fingers lie on the pad, not on the window, and already move
+                // the pointer; only a screen's (or an unknown device's) fingers are touches.
+                if (!ScreenTouch(e.tfinger.touchId)) continue;
                 ev.type = e.type == SDL_FINGERDOWN ? WindowEventType::TouchDown
                           : e.type == SDL_FINGERUP ? WindowEventType::TouchUp
                                                    : WindowEventType::TouchMove;
@@ -208,7 +217,9 @@ bool Window::Offscreen() const {
     return impl_->offscreen;
 }
 bool Window::HasTouchScreen() const {
-    return SDL_GetNumTouchDevices() > 0;
+    for (int i = 0, n = SDL_GetNumTouchDevices(); i < n; ++i)
+        if (SDL_GetTouchDeviceType(SDL_GetTouchDevice(i)) == SDL_TOUCH_DEVICE_DIRECT) return true;
+    return false;
 }
 bool Window::Fullscreen() const {
     return impl_->fullscreen;

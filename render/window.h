@@ -71,7 +71,7 @@ public:
     int Height() const;
     bool Focused() const;
     bool Offscreen() const;
-    bool HasTouchScreen() const;
+    bool HasTouchScreen() const;  // a touch screen, not a touchpad
     void SetFullscreen(bool fullscreen);
     bool Fullscreen() const;
     // Text typing for input fields (shows the on-screen keyboard where there is one).

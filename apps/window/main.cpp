@@ -14,6 +14,7 @@
 
 #include "apps/headless/demo_scene.h"
 #include "platform/audio/audio_source.h"
+#include "platform/audio/mixer.h"
 #include "platform/core/world.h"
 #include "render/audio_device.h"
 #include "render/game_view.h"
@@ -113,8 +114,31 @@ struct FrameClock {
     double Fps() const { return smoothed > 1e-6 ? 1.0 / smoothed : 0.0; }
 };
 
+// What the sound card has taken from the mixer: seconds pulled and the one-shots it mixed, so a
+// silent machine (a dummy driver, no speakers) still shows that the game's sounds are played.
+std::string SoundLine(const audio::Mixer* mixer, const std::string& driver, bool latest) {
+    if (!mixer) return "sound: off (no audio device)";
+    audio::MixerStats s = mixer->Stats();
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "sound: %s   %.1f s pulled   clips: %llu asked, %llu mixed, %llu done, "
+                  "%llu dropped",
+                  driver.c_str(), mixer->Now(), static_cast<unsigned long long>(s.requested),
+                  static_cast<unsigned long long>(s.started),
+                  static_cast<unsigned long long>(s.finished),
+                  static_cast<unsigned long long>(s.dropped));
+    std::string out = line;
+    if (latest) {
+        std::vector<audio::PlayRecord> record = mixer->Record();
+        std::size_t from = record.size() > 8 ? record.size() - 8 : 0;
+        out += "   latest:";
+        for (std::size_t i = from; i < record.size(); ++i) out += " " + record[i].name;
+    }
+    return out;
+}
+
 void DrawHud(render::Renderer& r, const World& world, const render::RenderStats& lastFrame,
-             const FrameClock& clock, bool overview) {
+             const FrameClock& clock, bool overview, const std::string& sound) {
     render::Painter& p = r.Paint();
     char line[160];
     std::snprintf(line, sizeof line, "%s   %.0f fps   %d draw calls   %d meshes   %zu objects",
@@ -125,9 +149,15 @@ void DrawHud(render::Renderer& r, const World& world, const render::RenderStats&
     p.FillRect({6, 6, static_cast<float>(w) + 12, static_cast<float>(h) + 8},
                Color(0, 0, 0, 0.35f));
     p.DrawText(line, Vector2{12, 10}, 16, Color::White());
+    int sw = 0, sh = 0;
+    r.Text().Measure(sound, 14, sw, sh);
+    float y = 16.0f + static_cast<float>(h);
+    p.FillRect({6, y - 2, static_cast<float>(sw) + 12, static_cast<float>(sh) + 6},
+               Color(0, 0, 0, 0.35f));
+    p.DrawText(sound, Vector2{12, y}, 14, Color::White());
     if (overview)
-        p.DrawText("no camera in the scene: overview", Vector2{12, 16.0f + h}, 14,
-                   Color(1, 1, 1, 0.8f));
+        p.DrawText("no camera in the scene: overview", Vector2{12, y + static_cast<float>(sh) + 4},
+                   14, Color(1, 1, 1, 0.8f));
 }
 
 }  // namespace
@@ -179,9 +209,10 @@ int main(int argc, char** argv) {
                                        .screenWidth = static_cast<float>(window->Width()),
                                        .screenHeight = static_cast<float>(window->Height())});
         RegisterDemoScene(world);
+        audio::Mixer* pulled = nullptr;
         if (sound)
-            if (auto* audio = world.GetSystem<audio::AudioSystem>())
-                device.Attach(&audio->GetMixer());
+            if (auto* audio = world.GetSystem<audio::AudioSystem>()) pulled = &audio->GetMixer();
+        device.Attach(pulled);
         if (options.scene.empty()) options.scene = world.HasScene("GameOnline") ? "GameOnline" : "Demo";
         if (!world.LoadSceneNow(options.scene)) {
             std::fprintf(stderr, "arena: no scene named '%s'\n", options.scene.c_str());
@@ -224,7 +255,9 @@ int main(int argc, char** argv) {
 
             renderer->BeginFrame(window->Width(), window->Height());
             view.Draw(*renderer, world);
-            if (options.stats) DrawHud(*renderer, world, lastStats, clock, view.Stats().overview);
+            if (options.stats)
+                DrawHud(*renderer, world, lastStats, clock, view.Stats().overview,
+                        SoundLine(pulled, device.DriverName(), false));
             renderer->EndFrame();
             lastStats = renderer->Stats();
 
@@ -248,6 +281,8 @@ int main(int argc, char** argv) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(30));
         }
         device.Attach(nullptr);
+        if (!offscreen && options.stats)
+            std::printf("arena: %s\n", SoundLine(pulled, device.DriverName(), true).c_str());
     }
     renderer.reset();
     return 0;
