@@ -113,8 +113,12 @@ void SceneObject::WorldTransform(Vector3& position, Quaternion& rotation, Vector
     scale = Scale(ps, localScale_);
 }
 
-Vector3 SceneObject::Position() const {
-    if (!parent_) return localPosition_;
+void SceneObject::SetTag(std::string tag) {
+    tag_ = std::move(tag);
+    tagId_ = world_->TagId(tag_);
+}
+
+Vector3 SceneObject::ChildPosition() const {
     Vector3 p, s;
     Quaternion r;
     WorldTransform(p, r, s);

@@ -47,6 +47,14 @@ btQuaternion NormalizedOrIdentity(Quaternion q) {
     return {q.x * inv, q.y * inv, q.z * inv, q.w * inv};
 }
 
+// Squared distance from p to the segment a-b.
+btScalar SegmentDistance2(const btVector3& p, const btVector3& a, const btVector3& b) {
+    btVector3 ab = b - a;
+    btScalar len2 = ab.length2();
+    btScalar t = len2 > 0 ? btClamped((p - a).dot(ab) / len2, btScalar(0), btScalar(1)) : 0;
+    return (a + ab * t - p).length2();
+}
+
 struct PairKey {
     std::uint64_t a;
     std::uint64_t b;
@@ -75,22 +83,26 @@ struct TouchingPair {
 
 struct PhysicsWorld::Impl {
     struct Body {
-        std::unique_ptr<btCollisionShape> shape;
+        // What an overlap query reads comes first, so that a hit costs one cache line here.
         std::unique_ptr<btRigidBody> rigid;
+        // The shape's size as the queries test it: the sphere's radius; the capsule's radius
+        // and half height; the box's half extents with Bullet's margin.
+        float querySize[3] = {0, 0, 0};
+        std::uint32_t generation = 1;
+        ShapeKind shapeKind = ShapeKind::Box;
+        std::uint8_t layer = 0;
+        bool trigger = false;
+        bool alive = false;
+        bool enabled = false;
+        BodyKind kind = BodyKind::Static;
+        bool neverSleep = false;
+        std::unique_ptr<btCollisionShape> shape;
         btVector3 offset{0, 0, 0};  // shape centre in the body frame
         btVector3 inertia{0, 0, 0};
         btVector3 angularFactor{1, 1, 1};
         btVector3 startVelocity{0, 0, 0};
         std::uint64_t userData = 0;
-        std::uint32_t generation = 1;
         float mass = 0.0f;
-        ShapeKind shapeKind = ShapeKind::Box;
-        BodyKind kind = BodyKind::Static;
-        std::uint8_t layer = 0;
-        bool trigger = false;
-        bool enabled = false;
-        bool alive = false;
-        bool neverSleep = false;
     };
 
     // Decides which broadphase pairs reach the narrowphase: the layer matrix, and only pairs
@@ -116,13 +128,21 @@ struct PhysicsWorld::Impl {
         }
     };
 
-    // Collects the leaves of the broadphase trees whose boxes overlap a query box.
-    struct LeafCollector : btDbvt::ICollide {
-        std::vector<int>* out;
+    // Tests each broadphase leaf whose box overlaps the query sphere's box, as the tree walk
+    // finds it: the filter first, then the shape against the sphere.
+    struct SphereCollector : btDbvt::ICollide {
+        const Impl* impl;
+        const QueryFilter* filter;
+        btVector3 centre;
+        btScalar radius;
+        std::vector<BodyId>* out;
         void Process(const btDbvtNode* leaf) override {
             const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
-            out->push_back(
-                static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex());
+            const int index =
+                static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex();
+            if (!impl->Passes(index, *filter)) return;
+            const Body& b = impl->bodies[index];
+            if (impl->SphereTouches(b, centre, radius)) out->push_back(impl->IdOf(index));
         }
     };
 
@@ -146,7 +166,6 @@ struct PhysicsWorld::Impl {
         current.reserve(settings.expectedPairs);
         events.reserve(settings.expectedPairs * 2);
         points.reserve(settings.expectedPairs * 8);
-        queryLeaves.reserve(settings.expectedBodies);
         queryStack.reserve(256);
     }
 
@@ -189,6 +208,32 @@ struct PhysicsWorld::Impl {
         if (!(filter.layerMask & (1u << b.layer))) return false;
         if (b.trigger && !filter.hitTriggers) return false;
         return !(filter.ignore == IdOf(index));
+    }
+
+    // Whether the sphere reaches the body's shape (touching counts).
+    bool SphereTouches(const Body& b, const btVector3& centre, btScalar radius) const {
+        const btTransform& t = b.rigid->getWorldTransform();
+        btVector3 local = t.invXform(centre);
+        switch (b.shapeKind) {
+            case ShapeKind::Sphere: {
+                btScalar reach = radius + b.querySize[0];
+                return local.length2() <= reach * reach;
+            }
+            case ShapeKind::Box: {
+                const float* half = b.querySize;
+                btVector3 nearest(btClamped(local.x(), -half[0], half[0]),
+                                  btClamped(local.y(), -half[1], half[1]),
+                                  btClamped(local.z(), -half[2], half[2]));
+                return (nearest - local).length2() <= radius * radius;
+            }
+            case ShapeKind::Capsule: {
+                btScalar h = b.querySize[1];
+                btScalar reach = radius + b.querySize[0];
+                return SegmentDistance2(local, btVector3(0, -h, 0), btVector3(0, h, 0)) <=
+                       reach * reach;
+            }
+        }
+        return false;
     }
 
     void Insert(Body& b) {
@@ -294,7 +339,6 @@ struct PhysicsWorld::Impl {
     std::vector<ContactEvent> events;
     std::vector<ContactPoint> points;
 
-    mutable std::vector<int> queryLeaves;
     mutable btNodeStack queryStack;
 };
 
@@ -503,6 +547,24 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
     b.shape = std::move(shape);
     b.offset = ToBt(s.offset);
     b.shapeKind = s.kind;
+    switch (s.kind) {
+        case ShapeKind::Box: {
+            btVector3 half = static_cast<btBoxShape*>(b.shape.get())->getHalfExtentsWithMargin();
+            b.querySize[0] = half.x();
+            b.querySize[1] = half.y();
+            b.querySize[2] = half.z();
+            break;
+        }
+        case ShapeKind::Sphere:
+            b.querySize[0] = static_cast<btSphereShape*>(b.shape.get())->getRadius();
+            break;
+        case ShapeKind::Capsule: {
+            const auto* cap = static_cast<btCapsuleShape*>(b.shape.get());
+            b.querySize[0] = cap->getRadius();
+            b.querySize[1] = cap->getHalfHeight();
+            break;
+        }
+    }
     b.mass = def.kind == BodyKind::Static ? 0.0f : def.mass;
     b.inertia.setZero();
     if (b.mass > 0.0f) b.shape->calculateLocalInertia(b.mass, b.inertia);
@@ -777,18 +839,6 @@ std::optional<RayHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, f
     return hit;
 }
 
-namespace {
-
-// Squared distance from p to the segment a-b.
-btScalar SegmentDistance2(const btVector3& p, const btVector3& a, const btVector3& b) {
-    btVector3 ab = b - a;
-    btScalar len2 = ab.length2();
-    btScalar t = len2 > 0 ? btClamped((p - a).dot(ab) / len2, btScalar(0), btScalar(1)) : 0;
-    return (a + ab * t - p).length2();
-}
-
-}  // namespace
-
 std::size_t PhysicsWorld::SphereOverlap(Vector3 center, float radius, std::vector<BodyId>& out,
                                         const QueryFilter& filter) const {
     out.clear();
@@ -797,43 +847,14 @@ std::size_t PhysicsWorld::SphereOverlap(Vector3 center, float radius, std::vecto
     btVector3 c = ToBt(center);
     btVector3 extent(radius, radius, radius);
     btDbvtVolume box = btDbvtVolume::FromMM(c - extent, c + extent);
-    Impl::LeafCollector collect;
-    collect.out = &w.queryLeaves;
-    w.queryLeaves.clear();
+    Impl::SphereCollector collect;
+    collect.impl = &w;
+    collect.filter = &filter;
+    collect.centre = c;
+    collect.radius = radius;
+    collect.out = &out;
     for (const btDbvt& tree : w.broadphase.m_sets) {
         tree.collideTVNoStackAlloc(tree.m_root, box, w.queryStack, collect);
-    }
-    for (int index : w.queryLeaves) {
-        if (!w.Passes(index, filter)) continue;
-        const Impl::Body& b = w.bodies[index];
-        const btTransform& t = b.rigid->getWorldTransform();
-        btVector3 local = t.invXform(c);
-        bool overlaps = false;
-        switch (b.shapeKind) {
-            case ShapeKind::Sphere: {
-                btScalar reach = radius + static_cast<btSphereShape*>(b.shape.get())->getRadius();
-                overlaps = local.length2() <= reach * reach;
-                break;
-            }
-            case ShapeKind::Box: {
-                btVector3 half =
-                    static_cast<btBoxShape*>(b.shape.get())->getHalfExtentsWithMargin();
-                btVector3 nearest(btClamped(local.x(), -half.x(), half.x()),
-                                  btClamped(local.y(), -half.y(), half.y()),
-                                  btClamped(local.z(), -half.z(), half.z()));
-                overlaps = (nearest - local).length2() <= radius * radius;
-                break;
-            }
-            case ShapeKind::Capsule: {
-                const auto* cap = static_cast<btCapsuleShape*>(b.shape.get());
-                btScalar h = cap->getHalfHeight();
-                btScalar reach = radius + cap->getRadius();
-                overlaps = SegmentDistance2(local, btVector3(0, -h, 0), btVector3(0, h, 0)) <=
-                           reach * reach;
-                break;
-            }
-        }
-        if (overlaps) out.push_back(w.IdOf(index));
     }
     return out.size();
 }

@@ -29,9 +29,14 @@ public:
 
 private:
     void Pulse();
+    bool TagWanted(int tagId) const;
     std::int64_t pulsedFrame_ = -1;
     std::vector<SceneObject*> detected_;
     std::vector<SceneObject*> byDistance_;
+    // detectTags as the world numbers them, worked out again whenever the list changes.
+    std::vector<std::string> resolvedTags_;
+    std::vector<int> tagIds_;
+    std::uint64_t tagMask_ = 0;  // the ids below 64
 };
 
 }  // namespace arena
