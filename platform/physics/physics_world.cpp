@@ -83,26 +83,35 @@ struct TouchingPair {
 
 struct PhysicsWorld::Impl {
     struct Body {
-        // What an overlap query reads comes first, so that a hit costs one cache line here.
-        std::unique_ptr<btRigidBody> rigid;
-        // The shape's size as the queries test it: the sphere's radius; the capsule's radius
-        // and half height; the box's half extents with Bullet's margin.
-        float querySize[3] = {0, 0, 0};
-        std::uint32_t generation = 1;
-        ShapeKind shapeKind = ShapeKind::Box;
-        std::uint8_t layer = 0;
-        bool trigger = false;
-        bool alive = false;
-        bool enabled = false;
-        BodyKind kind = BodyKind::Static;
-        bool neverSleep = false;
         std::unique_ptr<btCollisionShape> shape;
+        std::unique_ptr<btRigidBody> rigid;
         btVector3 offset{0, 0, 0};  // shape centre in the body frame
         btVector3 inertia{0, 0, 0};
         btVector3 angularFactor{1, 1, 1};
         btVector3 startVelocity{0, 0, 0};
         std::uint64_t userData = 0;
+        std::uint32_t generation = 1;
         float mass = 0.0f;
+        ShapeKind shapeKind = ShapeKind::Box;
+        BodyKind kind = BodyKind::Static;
+        std::uint8_t layer = 0;
+        bool trigger = false;
+        bool enabled = false;
+        bool alive = false;
+        bool neverSleep = false;
+    };
+
+    // What an overlap query reads of a body besides its pose, by body index: a copy of the
+    // body's fields, packed small so that a query over hundreds of bodies stays in cache.
+    // Written by Cache() whenever one of them changes.
+    struct QueryShape {
+        // The sphere's radius; the capsule's radius and half height; the box's half extents
+        // with Bullet's margin.
+        float size[3] = {0, 0, 0};
+        std::uint32_t generation = 0;
+        ShapeKind kind = ShapeKind::Box;
+        std::uint8_t layer = 0;
+        bool trigger = false;
     };
 
     // Decides which broadphase pairs reach the narrowphase: the layer matrix, and only pairs
@@ -138,11 +147,14 @@ struct PhysicsWorld::Impl {
         std::vector<BodyId>* out;
         void Process(const btDbvtNode* leaf) override {
             const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
-            const int index =
-                static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex();
-            if (!impl->Passes(index, *filter)) return;
-            const Body& b = impl->bodies[index];
-            if (impl->SphereTouches(b, centre, radius)) out->push_back(impl->IdOf(index));
+            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const int index = object->getUserIndex();
+            const QueryShape& q = impl->queryShapes[static_cast<std::size_t>(index)];
+            if (!(filter->layerMask & (1u << q.layer))) return;
+            if (q.trigger && !filter->hitTriggers) return;
+            const BodyId id{static_cast<std::uint32_t>(index), q.generation};
+            if (id == filter->ignore) return;
+            if (SphereTouches(q, object->getWorldTransform(), centre, radius)) out->push_back(id);
         }
     };
 
@@ -166,6 +178,7 @@ struct PhysicsWorld::Impl {
         current.reserve(settings.expectedPairs);
         events.reserve(settings.expectedPairs * 2);
         points.reserve(settings.expectedPairs * 8);
+        queryShapes.reserve(settings.expectedBodies);
         queryStack.reserve(256);
     }
 
@@ -210,30 +223,60 @@ struct PhysicsWorld::Impl {
         return !(filter.ignore == IdOf(index));
     }
 
-    // Whether the sphere reaches the body's shape (touching counts).
-    bool SphereTouches(const Body& b, const btVector3& centre, btScalar radius) const {
-        const btTransform& t = b.rigid->getWorldTransform();
+    // Whether the sphere reaches the shape placed at `t` (touching counts).
+    static bool SphereTouches(const QueryShape& q, const btTransform& t, const btVector3& centre,
+                              btScalar radius) {
         btVector3 local = t.invXform(centre);
-        switch (b.shapeKind) {
+        switch (q.kind) {
             case ShapeKind::Sphere: {
-                btScalar reach = radius + b.querySize[0];
+                btScalar reach = radius + q.size[0];
                 return local.length2() <= reach * reach;
             }
             case ShapeKind::Box: {
-                const float* half = b.querySize;
-                btVector3 nearest(btClamped(local.x(), -half[0], half[0]),
-                                  btClamped(local.y(), -half[1], half[1]),
-                                  btClamped(local.z(), -half[2], half[2]));
+                btVector3 nearest(btClamped(local.x(), -q.size[0], q.size[0]),
+                                  btClamped(local.y(), -q.size[1], q.size[1]),
+                                  btClamped(local.z(), -q.size[2], q.size[2]));
                 return (nearest - local).length2() <= radius * radius;
             }
             case ShapeKind::Capsule: {
-                btScalar h = b.querySize[1];
-                btScalar reach = radius + b.querySize[0];
+                btScalar h = q.size[1];
+                btScalar reach = radius + q.size[0];
                 return SegmentDistance2(local, btVector3(0, -h, 0), btVector3(0, h, 0)) <=
                        reach * reach;
             }
         }
         return false;
+    }
+
+    // Copies what the queries read of body `index` into its QueryShape.
+    void Cache(std::uint32_t index) {
+        if (index >= queryShapes.size()) queryShapes.resize(index + 1);
+        const Body& b = bodies[index];
+        QueryShape& q = queryShapes[index];
+        q.generation = b.generation;
+        q.kind = b.shapeKind;
+        q.layer = b.layer;
+        q.trigger = b.trigger;
+        q.size[0] = q.size[1] = q.size[2] = 0.0f;
+        if (!b.shape) return;
+        switch (b.shapeKind) {
+            case ShapeKind::Box: {
+                btVector3 half = static_cast<btBoxShape*>(b.shape.get())->getHalfExtentsWithMargin();
+                q.size[0] = half.x();
+                q.size[1] = half.y();
+                q.size[2] = half.z();
+                break;
+            }
+            case ShapeKind::Sphere:
+                q.size[0] = static_cast<btSphereShape*>(b.shape.get())->getRadius();
+                break;
+            case ShapeKind::Capsule: {
+                const auto* cap = static_cast<btCapsuleShape*>(b.shape.get());
+                q.size[0] = cap->getRadius();
+                q.size[1] = cap->getHalfHeight();
+                break;
+            }
+        }
     }
 
     void Insert(Body& b) {
@@ -339,6 +382,7 @@ struct PhysicsWorld::Impl {
     std::vector<ContactEvent> events;
     std::vector<ContactPoint> points;
 
+    std::vector<QueryShape> queryShapes;
     mutable btNodeStack queryStack;
 };
 
@@ -547,24 +591,6 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
     b.shape = std::move(shape);
     b.offset = ToBt(s.offset);
     b.shapeKind = s.kind;
-    switch (s.kind) {
-        case ShapeKind::Box: {
-            btVector3 half = static_cast<btBoxShape*>(b.shape.get())->getHalfExtentsWithMargin();
-            b.querySize[0] = half.x();
-            b.querySize[1] = half.y();
-            b.querySize[2] = half.z();
-            break;
-        }
-        case ShapeKind::Sphere:
-            b.querySize[0] = static_cast<btSphereShape*>(b.shape.get())->getRadius();
-            break;
-        case ShapeKind::Capsule: {
-            const auto* cap = static_cast<btCapsuleShape*>(b.shape.get());
-            b.querySize[0] = cap->getRadius();
-            b.querySize[1] = cap->getHalfHeight();
-            break;
-        }
-    }
     b.mass = def.kind == BodyKind::Static ? 0.0f : def.mass;
     b.inertia.setZero();
     if (b.mass > 0.0f) b.shape->calculateLocalInertia(b.mass, b.inertia);
@@ -597,6 +623,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
         r.setCcdMotionThreshold(innerRadius);
         r.setCcdSweptSphereRadius(innerRadius * 0.9f);
     }
+    w.Cache(index);
     w.Insert(b);
     ++w.liveCount;
     return {index, b.generation};
@@ -612,6 +639,7 @@ void PhysicsWorld::DestroyBody(BodyId id) {
     b->enabled = false;
     // Generation 0 is reserved for null ids.
     if (++b->generation == 0) b->generation = 1;
+    impl_->Cache(id.index);
     impl_->freeSlots.push_back(id.index);
     --impl_->liveCount;
 }
@@ -761,6 +789,7 @@ void PhysicsWorld::SetLayer(BodyId id, int layer) {
     }
     if (b->layer == layer) return;
     b->layer = static_cast<std::uint8_t>(layer);
+    impl_->Cache(id.index);
     // Pairs are filtered when they form, so the body's existing pairs must be rebuilt.
     impl_->Reinsert(*b);
 }
