@@ -139,7 +139,7 @@ struct PhysicsWorld::Impl {
 
     // Tests each broadphase leaf whose box overlaps the query sphere's box, as the tree walk
     // finds it: the filter first, then the shape against the sphere.
-    struct SphereCollector : btDbvt::ICollide {
+    struct SphereCollector final : btDbvt::ICollide {
         const Impl* impl;
         const QueryFilter* filter;
         btVector3 centre;
