@@ -86,12 +86,6 @@ SceneObject* SceneObject::FindChild(std::string_view path) const {
     return at == this ? nullptr : const_cast<SceneObject*>(at);
 }
 
-SceneObject* SceneObject::Root() {
-    SceneObject* o = this;
-    while (o->parent_) o = o->parent_;
-    return o;
-}
-
 bool SceneObject::IsDescendantOf(const SceneObject& other) const {
     for (const SceneObject* p = parent_; p; p = p->parent_)
         if (p == &other) return true;

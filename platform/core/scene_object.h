@@ -51,7 +51,7 @@ public:
     void SetParent(SceneObject* parent, bool keepWorld = true);
     // A descendant by name, or by a path of names "a/b/c".
     SceneObject* FindChild(std::string_view path) const;
-    SceneObject* Root();
+    SceneObject* Root() { return parent_ ? parent_->Root() : this; }
     bool IsDescendantOf(const SceneObject& other) const;
 
     // Transform, local to the parent.

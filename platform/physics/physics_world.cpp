@@ -145,7 +145,8 @@ struct PhysicsWorld::Impl {
         btVector3 centre;
         btScalar radius;
         std::vector<BodyId>* out;
-        void Process(const btDbvtNode* leaf) override {
+        // Inlined into the tree walk, as in a hand-written query.
+        [[gnu::always_inline]] void Process(const btDbvtNode* leaf) override {
             const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
             const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             const int index = object->getUserIndex();

@@ -48,11 +48,6 @@ SceneObject* RangeSensor::Nearest() {
     return byDistance_.empty() ? nullptr : byDistance_.front();
 }
 
-bool RangeSensor::TagWanted(int tagId) const {
-    if (tagId < 64) return (tagMask_ >> tagId) & 1u;
-    return std::find(tagIds_.begin(), tagIds_.end(), tagId) != tagIds_.end();
-}
-
 void RangeSensor::Pulse() {
     World& w = GetWorld();
     if (pulsedFrame_ == w.GetTime().frameCount) return;

@@ -29,7 +29,12 @@ public:
 
 private:
     void Pulse();
-    bool TagWanted(int tagId) const;
+    bool TagWanted(int tagId) const {
+        if (tagId < 64) return (tagMask_ >> tagId) & 1u;
+        for (int id : tagIds_)
+            if (id == tagId) return true;
+        return false;
+    }
     std::int64_t pulsedFrame_ = -1;
     std::vector<SceneObject*> detected_;
     std::vector<SceneObject*> byDistance_;
