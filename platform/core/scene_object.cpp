@@ -86,12 +86,6 @@ SceneObject* SceneObject::FindChild(std::string_view path) const {
     return at == this ? nullptr : const_cast<SceneObject*>(at);
 }
 
-SceneObject* SceneObject::Root() {
-    SceneObject* o = this;
-    while (o->parent_) o = o->parent_;
-    return o;
-}
-
 bool SceneObject::IsDescendantOf(const SceneObject& other) const {
     for (const SceneObject* p = parent_; p; p = p->parent_)
         if (p == &other) return true;
@@ -113,8 +107,12 @@ void SceneObject::WorldTransform(Vector3& position, Quaternion& rotation, Vector
     scale = Scale(ps, localScale_);
 }
 
-Vector3 SceneObject::Position() const {
-    if (!parent_) return localPosition_;
+void SceneObject::SetTag(std::string tag) {
+    tag_ = std::move(tag);
+    tagId_ = world_->TagId(tag_);
+}
+
+Vector3 SceneObject::ChildPosition() const {
     Vector3 p, s;
     Quaternion r;
     WorldTransform(p, r, s);

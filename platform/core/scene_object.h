@@ -29,8 +29,10 @@ public:
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
     const std::string& Tag() const { return tag_; }
-    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    void SetTag(std::string tag);
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+    // The tag as its world numbers it (World::TagId).
+    int TagId() const { return tagId_; }
     int Layer() const { return layer_; }
     void SetLayer(int layer) { layer_ = layer; }
 
@@ -49,7 +51,7 @@ public:
     void SetParent(SceneObject* parent, bool keepWorld = true);
     // A descendant by name, or by a path of names "a/b/c".
     SceneObject* FindChild(std::string_view path) const;
-    SceneObject* Root();
+    SceneObject* Root() { return parent_ ? parent_->Root() : this; }
     bool IsDescendantOf(const SceneObject& other) const;
 
     // Transform, local to the parent.
@@ -63,7 +65,7 @@ public:
     void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 
     // Transform in the world.
-    Vector3 Position() const;
+    Vector3 Position() const { return parent_ ? ChildPosition() : localPosition_; }
     Quaternion Rotation() const;
     Vector3 LossyScale() const;
     void SetPosition(Vector3 p);
@@ -142,11 +144,14 @@ private:
     void Touch() { ++transformVersion_; }
     void UpdateHierarchyActivation(bool parentActive);
     void WorldTransform(Vector3& position, Quaternion& rotation, Vector3& scale) const;
+    Vector3 ChildPosition() const;
 
     World* world_;
     std::uint64_t id_;
-    std::string name_;
-    std::string tag_ = "Untagged";
+    // What sensors read of every object they see sits together, up front.
+    SceneObject* parent_ = nullptr;
+    Vector3 localPosition_{};
+    int tagId_ = 0;  // "Untagged"
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
@@ -154,13 +159,13 @@ private:
     bool keepAcrossLoads_ = false;
     bool building_ = false;
     bool dead_ = false;
-    SceneObject* parent_ = nullptr;
-    std::vector<SceneObject*> children_;
-    std::vector<std::unique_ptr<Component>> components_;
-    Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_{1.0f, 1.0f, 1.0f};
     std::uint64_t transformVersion_ = 0;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    std::vector<SceneObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
     std::shared_ptr<LifeToken> token_;
 };
 

@@ -38,6 +38,7 @@ WorldScope::WorldScope(World& world) : previous_(g_current) { g_current = &world
 WorldScope::~WorldScope() { g_current = previous_; }
 
 World::World(std::uint64_t seed) : random_(seed) {
+    tagIds_.emplace("Untagged", 0);  // what every object starts with
     frameList_.reserve(256);
     afterList_.reserve(256);
     startQueue_.reserve(64);
@@ -316,6 +317,13 @@ void World::Compact() {
         std::erase_if(objects_, [](const auto& o) { return o->dead_; });
         anyDead_ = false;
     }
+}
+
+int World::TagId(std::string_view tag) {
+    if (auto it = tagIds_.find(tag); it != tagIds_.end()) return it->second;
+    int id = static_cast<int>(tagIds_.size());
+    tagIds_.emplace(std::string(tag), id);
+    return id;
 }
 
 SceneObject* World::FindWithTag(std::string_view tag) const {

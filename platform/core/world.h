@@ -64,6 +64,9 @@ public:
             if (o->activeInHierarchy_) o->GetComponents<T>(out);
     }
     SceneObject* FindWithTag(std::string_view tag) const;
+    // A number for a tag, equal for equal tags within this world ("Untagged" is 0), so hot
+    // filters compare tags as numbers (SceneObject::TagId).
+    int TagId(std::string_view tag);
     void FindAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const;
     // By name, or by a path "root/child/grandchild" from a root object.
     SceneObject* Find(std::string_view nameOrPath) const;
@@ -167,6 +170,7 @@ private:
     std::vector<SceneObject*> built_;
     std::map<std::string, TemplateBuilder, std::less<>> templates_;
     std::map<std::string, SceneBuilder, std::less<>> scenes_;
+    std::map<std::string, int, std::less<>> tagIds_;
     std::string sceneName_;
     std::string pendingScene_;
     bool scenePending_ = false;

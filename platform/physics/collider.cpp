@@ -225,12 +225,13 @@ void PhysicsSystem::CreateBody(Collider& c) {
         def.kind = attached ? BodyKind::Kinematic : BodyKind::Static;
     }
     c.body_ = sim_->CreateBody(def);
-    if (!c.body_.IsNull()) {
-        if (c.body_.index >= bodySlots_.size()) bodySlots_.resize(c.body_.index + 1);
-        bodySlots_[c.body_.index] = {c.body_.generation, c.slot_};
-    }
     c.isRigidbodyShape_ = isShape;
     c.rigidbody_ = Ref<Rigidbody>(attached);
+    if (!c.body_.IsNull()) {
+        if (c.body_.index >= bodySlots_.size()) bodySlots_.resize(c.body_.index + 1);
+        SceneObject* reports = !attached || &attached->Object() == &o ? &o : nullptr;
+        bodySlots_[c.body_.index] = {c.body_.generation, c.slot_, reports};
+    }
     c.syncedVersion_ = o.TransformVersion();
     c.syncedLayer_ = o.Layer();
     if (c.body_.IsNull())
@@ -358,9 +359,34 @@ void PhysicsSystem::OverlapSphere(Vector3 center, float radius, std::vector<Coll
     QueryFilter filter;
     filter.layerMask = layerMask;
     filter.hitTriggers = hitTriggers;
+    // Room for every body, so that the query never grows it in steady play.
+    if (overlapScratch_.capacity() < sim_->BodyCount()) overlapScratch_.reserve(sim_->BodyCount());
     sim_->SphereOverlap(center, radius, overlapScratch_, filter);
     for (BodyId id : overlapScratch_)
         if (Collider* c = ColliderOf(id)) out.push_back(c);
+}
+
+void PhysicsSystem::OverlapSphereObjects(Vector3 center, float radius,
+                                         std::vector<SceneObject*>& out, std::uint32_t layerMask,
+                                         bool hitTriggers) {
+    Flush();
+    QueryFilter filter;
+    filter.layerMask = layerMask;
+    filter.hitTriggers = hitTriggers;
+    // Room for every body, so that the query never grows it in steady play.
+    if (overlapScratch_.capacity() < sim_->BodyCount()) overlapScratch_.reserve(sim_->BodyCount());
+    sim_->SphereOverlap(center, radius, overlapScratch_, filter);
+    for (BodyId id : overlapScratch_) {
+        if (id.index >= bodySlots_.size()) continue;
+        const BodySlot& b = bodySlots_[id.index];
+        if (b.generation != id.generation) continue;
+        if (b.reports) {
+            out.push_back(b.reports);
+        } else if (Collider* c = slots_[static_cast<std::size_t>(b.slot)].collider) {
+            SceneObject* target = c->ReportTarget();
+            out.push_back(target ? target : &c->Object());
+        }
+    }
 }
 
 }  // namespace physics

@@ -151,6 +151,11 @@ public:
     // Colliders overlapping a sphere, appended to `out`.
     void OverlapSphere(Vector3 center, float radius, std::vector<Collider*>& out,
                        std::uint32_t layerMask = kDefaultQueryLayers, bool hitTriggers = true);
+    // The objects that hear the contacts of the colliders overlapping a sphere (each one's
+    // ReportTarget, else its own object), one entry per collider, appended to `out`.
+    void OverlapSphereObjects(Vector3 center, float radius, std::vector<SceneObject*>& out,
+                              std::uint32_t layerMask = kDefaultQueryLayers,
+                              bool hitTriggers = true);
     Collider* ColliderOf(BodyId id) const;
 
     void OnFixedStep(World& world, float dt) override;
@@ -171,9 +176,12 @@ private:
     Collider* FromUserData(std::uint64_t userData) const;
 
     // Which slot made each body, by body index: sensors look up every body they overlap.
+    // `reports` is the collider's own object when no rigid body of another object takes its
+    // contacts (fixed while the body lives), else null and asked of the collider.
     struct BodySlot {
         std::uint32_t generation = 0;
         int slot = -1;
+        SceneObject* reports = nullptr;
     };
 
     std::unique_ptr<PhysicsWorld> sim_;

@@ -47,6 +47,14 @@ btQuaternion NormalizedOrIdentity(Quaternion q) {
     return {q.x * inv, q.y * inv, q.z * inv, q.w * inv};
 }
 
+// Squared distance from p to the segment a-b.
+btScalar SegmentDistance2(const btVector3& p, const btVector3& a, const btVector3& b) {
+    btVector3 ab = b - a;
+    btScalar len2 = ab.length2();
+    btScalar t = len2 > 0 ? btClamped((p - a).dot(ab) / len2, btScalar(0), btScalar(1)) : 0;
+    return (a + ab * t - p).length2();
+}
+
 struct PairKey {
     std::uint64_t a;
     std::uint64_t b;
@@ -110,6 +118,19 @@ struct PhysicsWorld::Impl {
         bool neverSleep = false;
     };
 
+    // What an overlap query reads of a body besides its pose, by body index: a copy of the
+    // body's fields, packed small so that a query over hundreds of bodies stays in cache.
+    // Written by Cache() whenever one of them changes.
+    struct QueryShape {
+        // The sphere's radius; the capsule's radius and half height; the box's half extents
+        // with Bullet's margin.
+        float size[3] = {0, 0, 0};
+        std::uint32_t generation = 0;
+        ShapeKind kind = ShapeKind::Box;
+        std::uint8_t layer = 0;
+        bool trigger = false;
+    };
+
     // Decides which broadphase pairs reach the narrowphase: the layer matrix, and only pairs
     // in which something can happen (a trigger with a moving body, or a dynamic body).
     struct PairFilter : btOverlapFilterCallback {
@@ -133,13 +154,25 @@ struct PhysicsWorld::Impl {
         }
     };
 
-    // Collects the leaves of the broadphase trees whose boxes overlap a query box.
-    struct LeafCollector : btDbvt::ICollide {
-        std::vector<int>* out;
-        void Process(const btDbvtNode* leaf) override {
+    // Tests each broadphase leaf whose box overlaps the query sphere's box, as the tree walk
+    // finds it: the filter first, then the shape against the sphere.
+    struct SphereCollector final : btDbvt::ICollide {
+        const Impl* impl;
+        const QueryFilter* filter;
+        btVector3 centre;
+        btScalar radius;
+        std::vector<BodyId>* out;
+        // Inlined into the tree walk, as in a hand-written query.
+        [[gnu::always_inline]] void Process(const btDbvtNode* leaf) override {
             const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
-            out->push_back(
-                static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex());
+            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const int index = object->getUserIndex();
+            const QueryShape& q = impl->queryShapes[static_cast<std::size_t>(index)];
+            if (!(filter->layerMask & (1u << q.layer))) return;
+            if (q.trigger && !filter->hitTriggers) return;
+            const BodyId id{static_cast<std::uint32_t>(index), q.generation};
+            if (id == filter->ignore) return;
+            if (SphereTouches(q, object->getWorldTransform(), centre, radius)) out->push_back(id);
         }
     };
 
@@ -163,7 +196,7 @@ struct PhysicsWorld::Impl {
         current.reserve(settings.expectedPairs);
         events.reserve(settings.expectedPairs * 2);
         points.reserve(settings.expectedPairs * 8);
-        queryLeaves.reserve(settings.expectedBodies);
+        queryShapes.reserve(settings.expectedBodies);
         queryStack.reserve(256);
     }
 
@@ -208,6 +241,62 @@ struct PhysicsWorld::Impl {
         if (!(filter.layerMask & (1u << b.layer))) return false;
         if (b.trigger && !filter.hitTriggers) return false;
         return !(filter.ignore == IdOf(index));
+    }
+
+    // Whether the sphere reaches the shape placed at `t` (touching counts).
+    static bool SphereTouches(const QueryShape& q, const btTransform& t, const btVector3& centre,
+                              btScalar radius) {
+        btVector3 local = t.invXform(centre);
+        switch (q.kind) {
+            case ShapeKind::Sphere: {
+                btScalar reach = radius + q.size[0];
+                return local.length2() <= reach * reach;
+            }
+            case ShapeKind::Box: {
+                btVector3 nearest(btClamped(local.x(), -q.size[0], q.size[0]),
+                                  btClamped(local.y(), -q.size[1], q.size[1]),
+                                  btClamped(local.z(), -q.size[2], q.size[2]));
+                return (nearest - local).length2() <= radius * radius;
+            }
+            case ShapeKind::Capsule: {
+                btScalar h = q.size[1];
+                btScalar reach = radius + q.size[0];
+                return SegmentDistance2(local, btVector3(0, -h, 0), btVector3(0, h, 0)) <=
+                       reach * reach;
+            }
+        }
+        return false;
+    }
+
+    // Copies what the queries read of body `index` into its QueryShape.
+    void Cache(std::uint32_t index) {
+        if (index >= queryShapes.size()) queryShapes.resize(index + 1);
+        const Body& b = bodies[index];
+        QueryShape& q = queryShapes[index];
+        q.generation = b.generation;
+        q.kind = b.shapeKind;
+        q.layer = b.layer;
+        q.trigger = b.trigger;
+        q.size[0] = q.size[1] = q.size[2] = 0.0f;
+        if (!b.shape) return;
+        switch (b.shapeKind) {
+            case ShapeKind::Box: {
+                btVector3 half = static_cast<btBoxShape*>(b.shape.get())->getHalfExtentsWithMargin();
+                q.size[0] = half.x();
+                q.size[1] = half.y();
+                q.size[2] = half.z();
+                break;
+            }
+            case ShapeKind::Sphere:
+                q.size[0] = static_cast<btSphereShape*>(b.shape.get())->getRadius();
+                break;
+            case ShapeKind::Capsule: {
+                const auto* cap = static_cast<btCapsuleShape*>(b.shape.get());
+                q.size[0] = cap->getRadius();
+                q.size[1] = cap->getHalfHeight();
+                break;
+            }
+        }
     }
 
     void Insert(Body& b) {
@@ -314,7 +403,7 @@ struct PhysicsWorld::Impl {
     std::vector<ContactEvent> events;
     std::vector<ContactPoint> points;
 
-    mutable std::vector<int> queryLeaves;
+    std::vector<QueryShape> queryShapes;
     mutable btNodeStack queryStack;
 };
 
@@ -555,6 +644,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
         r.setCcdMotionThreshold(innerRadius);
         r.setCcdSweptSphereRadius(innerRadius * 0.9f);
     }
+    w.Cache(index);
     w.Insert(b);
     ++w.liveCount;
     return {index, b.generation};
@@ -570,6 +660,7 @@ void PhysicsWorld::DestroyBody(BodyId id) {
     b->enabled = false;
     // Generation 0 is reserved for null ids.
     if (++b->generation == 0) b->generation = 1;
+    impl_->Cache(id.index);
     impl_->freeSlots.push_back(id.index);
     --impl_->liveCount;
 }
@@ -719,6 +810,7 @@ void PhysicsWorld::SetLayer(BodyId id, int layer) {
     }
     if (b->layer == layer) return;
     b->layer = static_cast<std::uint8_t>(layer);
+    impl_->Cache(id.index);
     // Pairs are filtered when they form, so the body's existing pairs must be rebuilt.
     impl_->Reinsert(*b);
 }
@@ -797,18 +889,6 @@ std::optional<RayHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, f
     return hit;
 }
 
-namespace {
-
-// Squared distance from p to the segment a-b.
-btScalar SegmentDistance2(const btVector3& p, const btVector3& a, const btVector3& b) {
-    btVector3 ab = b - a;
-    btScalar len2 = ab.length2();
-    btScalar t = len2 > 0 ? btClamped((p - a).dot(ab) / len2, btScalar(0), btScalar(1)) : 0;
-    return (a + ab * t - p).length2();
-}
-
-}  // namespace
-
 std::size_t PhysicsWorld::SphereOverlap(Vector3 center, float radius, std::vector<BodyId>& out,
                                         const QueryFilter& filter) const {
     out.clear();
@@ -817,43 +897,14 @@ std::size_t PhysicsWorld::SphereOverlap(Vector3 center, float radius, std::vecto
     btVector3 c = ToBt(center);
     btVector3 extent(radius, radius, radius);
     btDbvtVolume box = btDbvtVolume::FromMM(c - extent, c + extent);
-    Impl::LeafCollector collect;
-    collect.out = &w.queryLeaves;
-    w.queryLeaves.clear();
+    Impl::SphereCollector collect;
+    collect.impl = &w;
+    collect.filter = &filter;
+    collect.centre = c;
+    collect.radius = radius;
+    collect.out = &out;
     for (const btDbvt& tree : w.broadphase.m_sets) {
         tree.collideTVNoStackAlloc(tree.m_root, box, w.queryStack, collect);
-    }
-    for (int index : w.queryLeaves) {
-        if (!w.Passes(index, filter)) continue;
-        const Impl::Body& b = w.bodies[index];
-        const btTransform& t = b.rigid->getWorldTransform();
-        btVector3 local = t.invXform(c);
-        bool overlaps = false;
-        switch (b.shapeKind) {
-            case ShapeKind::Sphere: {
-                btScalar reach = radius + static_cast<btSphereShape*>(b.shape.get())->getRadius();
-                overlaps = local.length2() <= reach * reach;
-                break;
-            }
-            case ShapeKind::Box: {
-                btVector3 half =
-                    static_cast<btBoxShape*>(b.shape.get())->getHalfExtentsWithMargin();
-                btVector3 nearest(btClamped(local.x(), -half.x(), half.x()),
-                                  btClamped(local.y(), -half.y(), half.y()),
-                                  btClamped(local.z(), -half.z(), half.z()));
-                overlaps = (nearest - local).length2() <= radius * radius;
-                break;
-            }
-            case ShapeKind::Capsule: {
-                const auto* cap = static_cast<btCapsuleShape*>(b.shape.get());
-                btScalar h = cap->getHalfHeight();
-                btScalar reach = radius + cap->getRadius();
-                overlaps = SegmentDistance2(local, btVector3(0, -h, 0), btVector3(0, h, 0)) <=
-                           reach * reach;
-                break;
-            }
-        }
-        if (overlaps) out.push_back(w.IdOf(index));
     }
     return out.size();
 }

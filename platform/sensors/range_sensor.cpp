@@ -1,26 +1,35 @@
 #include "platform/sensors/range_sensor.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/core/world.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
 
 namespace arena {
 namespace {
 
-struct Candidate {
-    float distance2;
-    int order;  // in the overlap's answer, so that ties keep that order
-    SceneObject* object;
-};
-
 // Working space of a pulse, shared by all the sensors of a world: it grows once to the largest
 // answer rather than once per sensor.
 struct PulseScratch {
-    std::vector<Collider*> colliders;
-    std::vector<Candidate> candidates;
+    std::vector<SceneObject*> seen;
+    // Squared distance (its bits, which order as the float does for values >= 0) above the
+    // index in `detected_`, so that one integer compare sorts by distance and keeps ties in
+    // the order they were found.
+    std::vector<std::uint64_t> keys;
 };
 WorldLocal<PulseScratch> g_scratch;
+
+std::uint64_t DistanceKey(float distance2, std::size_t index) {
+    return (std::uint64_t{std::bit_cast<std::uint32_t>(distance2)} << 32) |
+           static_cast<std::uint32_t>(index);
+}
+
+template <class T>
+void ReserveAtLeast(std::vector<T>& v, std::size_t n) {
+    if (v.capacity() < n) v.reserve(n);
+}
 
 }  // namespace
 
@@ -48,44 +57,59 @@ void RangeSensor::Pulse() {
     auto* physics = w.GetSystem<physics::PhysicsSystem>();
     if (!physics || !IsActiveAndEnabled()) return;
 
-    Vector3 origin = Object().Position();
+    if (detectTags != resolvedTags_) {
+        resolvedTags_ = detectTags;
+        tagIds_.clear();
+        tagMask_ = 0;
+        for (const std::string& tag : detectTags) {
+            int id = w.TagId(tag);
+            tagIds_.push_back(id);
+            if (id < 64) tagMask_ |= std::uint64_t{1} << id;
+        }
+    }
+    const bool anyTag = detectTags.empty();
+
+    // No pulse sees more objects than there are bodies: with room for all of them, the lists
+    // never grow again while the scene keeps its size.
+    const std::size_t bound = physics->Sim().BodyCount();
+    ReserveAtLeast(detected_, bound);
+    ReserveAtLeast(byDistance_, bound);
     PulseScratch& scratch = g_scratch.In(w);
-    std::vector<Candidate>& candidates = scratch.candidates;
-    scratch.colliders.clear();
-    physics->OverlapSphere(origin, range, scratch.colliders, layerMask, detectTriggers);
+    ReserveAtLeast(scratch.seen, bound);
+    ReserveAtLeast(scratch.keys, bound);
+
+    Vector3 origin = Object().Position();
+    scratch.seen.clear();
+    physics->OverlapSphereObjects(origin, range, scratch.seen, layerMask, detectTriggers);
     SceneObject* ownRoot = Object().Root();
-    candidates.clear();
-    for (Collider* c : scratch.colliders) {
-        SceneObject* o = c->ReportTarget();
-        if (!o) o = &c->Object();
+    std::vector<std::uint64_t>& keys = scratch.keys;
+    keys.clear();
+    for (SceneObject* o : scratch.seen) {
         if (!o->ActiveInHierarchy() || o->Root() == ownRoot) continue;
-        if (!detectTags.empty() &&
-            std::find(detectTags.begin(), detectTags.end(), o->Tag()) == detectTags.end())
-            continue;
-        candidates.push_back(
-            {(o->Position() - origin).SqrMagnitude(), static_cast<int>(candidates.size()), o});
+        if (!anyTag && !TagWanted(o->TagId())) continue;
+        keys.push_back(DistanceKey((o->Position() - origin).SqrMagnitude(), detected_.size()));
         detected_.push_back(o);
     }
-    // Distances are worked out once, and std::sort needs no buffer as std::stable_sort does:
-    // a sensor pulse allocates nothing once its vectors have grown.
-    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        return a.distance2 < b.distance2 || (a.distance2 == b.distance2 && a.order < b.order);
-    });
+    std::sort(keys.begin(), keys.end());
     // An object seen through several colliders is listed once, where it was first seen. Its
     // entries share one distance, so a duplicate sits in the run of equal distances before it.
     std::size_t runStart = 0;
     bool anyDuplicate = false;
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        const Candidate& c = candidates[i];
-        if (c.distance2 != candidates[runStart].distance2) runStart = i;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if ((keys[i] >> 32) != (keys[runStart] >> 32)) runStart = i;
+        const auto at = static_cast<std::uint32_t>(keys[i]);
+        SceneObject* o = detected_[at];
+        // The first entry of an object in its run is never cleared, so a cleared one compares
+        // unequal here and the test stays right.
         bool seen = false;
-        for (std::size_t j = runStart; j < i && !seen; ++j) seen = candidates[j].object == c.object;
+        for (std::size_t j = runStart; j < i && !seen; ++j)
+            seen = detected_[static_cast<std::uint32_t>(keys[j])] == o;
         if (seen) {
-            detected_[static_cast<std::size_t>(c.order)] = nullptr;
+            detected_[at] = nullptr;
             anyDuplicate = true;
             continue;
         }
-        byDistance_.push_back(c.object);
+        byDistance_.push_back(o);
     }
     if (anyDuplicate) std::erase(detected_, nullptr);
 }

@@ -29,9 +29,19 @@ public:
 
 private:
     void Pulse();
+    bool TagWanted(int tagId) const {
+        if (tagId < 64) return (tagMask_ >> tagId) & 1u;
+        for (int id : tagIds_)
+            if (id == tagId) return true;
+        return false;
+    }
     std::int64_t pulsedFrame_ = -1;
     std::vector<SceneObject*> detected_;
     std::vector<SceneObject*> byDistance_;
+    // detectTags as the world numbers them, worked out again whenever the list changes.
+    std::vector<std::string> resolvedTags_;
+    std::vector<int> tagIds_;
+    std::uint64_t tagMask_ = 0;  // the ids below 64
 };
 
 }  // namespace arena

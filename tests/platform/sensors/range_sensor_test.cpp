@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "platform/core/world.h"
 #include "platform/physics/collider.h"
 #include "platform/sensors/range_sensor.h"
@@ -57,7 +60,46 @@ TEST_F(SensorTest, ObjectSeenThroughSeveralCollidersIsListedOnce) {
     SceneObject& near = Thing("Near", "Enemy", {0, 0, 0.5f});
     world.Step(1.0f / 60.0f);
     EXPECT_EQ(sensor.DetectedByDistance(), (std::vector<SceneObject*>{&near, &body, &twice}));
-    EXPECT_EQ(sensor.Detected().size(), 3u);
+    std::vector<SceneObject*> unordered = sensor.Detected();
+    std::sort(unordered.begin(), unordered.end());
+    std::vector<SceneObject*> expected{&near, &body, &twice};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(unordered, expected);
+}
+
+// Tags are compared as the world numbers them; past the first 64 numbers, and after the list
+// or an object's tag changes, the filter must still be exact.
+TEST_F(SensorTest, TagFilterStaysExactAcrossManyTagsAndChanges) {
+    for (int i = 0; i < 70; ++i) world.TagId("Filler" + std::to_string(i));
+    SceneObject& late = Thing("Late", "Late", {1, 0, 0});      // a number above 64
+    SceneObject& enemy = Thing("Enemy", "Enemy", {2, 0, 0});   // above 64 too
+    SceneObject& plain = Thing("Plain", "Untagged", {3, 0, 0});  // 0
+    SceneObject& filler = Thing("Filler", "Filler3", {4, 0, 0});  // below 64
+    world.Step(1.0f / 60.0f);
+    struct Case {
+        std::vector<std::string> tags;
+        std::vector<SceneObject*> expected;
+    };
+    const Case cases[] = {
+        {{"Late"}, {&late}},
+        {{"Enemy", "Filler3"}, {&enemy, &filler}},
+        {{"Untagged"}, {&plain}},
+        {{"Filler4"}, {}},
+        {{"Nobody", "Late", "Untagged"}, {&late, &plain}},
+        {{}, {&late, &enemy, &plain, &filler}},
+    };
+    for (const Case& c : cases) {
+        sensor.detectTags = c.tags;
+        sensor.Invalidate();
+        EXPECT_EQ(sensor.DetectedByDistance(), c.expected) << testing::PrintToString(c.tags);
+    }
+    sensor.detectTags = {"Enemy"};
+    sensor.Invalidate();
+    EXPECT_EQ(sensor.DetectedByDistance(), std::vector<SceneObject*>{&enemy});
+    late.SetTag("Enemy");
+    enemy.SetTag("Filler3");
+    sensor.Invalidate();
+    EXPECT_EQ(sensor.DetectedByDistance(), std::vector<SceneObject*>{&late});
 }
 
 TEST_F(SensorTest, LayerTwoIsSkippedUnlessAskedFor) {
