@@ -1,6 +1,7 @@
 #include "game/arena/game_system_online.h"
 
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "game/arena/stored_profile.h"
@@ -22,6 +23,14 @@ constexpr float kLamaTweenDarah = 0.2f;
 store::KeyValueStore* StoreOf(World& world) {
     auto* s = world.GetSystem<store::StoreSystem>();
     return s ? &s->Store() : nullptr;
+}
+
+// Scores come from other players' machines too; a sum past the integer range stays at its end
+// instead of wrapping (or being undefined).
+int TambahJenuh(int a, int b) {
+    int out = 0;
+    if (!__builtin_add_overflow(a, b, &out)) return out;
+    return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
 }
 
 bool DalamRoom(World& world) {
@@ -92,7 +101,7 @@ void GameSystemOnline::SetDarah(int darah, int maxhp) {
 }
 
 void GameSystemOnline::TambahScore(int data) {
-    DataScore += data;
+    DataScore = TambahJenuh(DataScore, data);
     SetText();
 }
 
@@ -111,15 +120,14 @@ void GameSystemOnline::TambahGem(int data) {
 void GameSystemOnline::AddGlobalScore(int score) {
     net::NetworkIdentity* id = view.Get();
     if (!DalamRoom(GetWorld()) || !id) {
-        DataScore += score;
-        SetText();
+        TambahScoreGlobal(score);
         return;
     }
     id->Rpc("TambahScoreGlobal", std::int32_t{score});
 }
 
 void GameSystemOnline::TambahScoreGlobal(int score) {
-    DataScore += score;
+    DataScore = TambahJenuh(DataScore, score);
     SetText();
 }
 

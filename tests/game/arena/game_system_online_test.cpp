@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "game/arena/game_system_online.h"
@@ -74,6 +75,16 @@ TEST_F(HudTest, GlobalScoreInSinglePlayerAddsAtOnce) {
     gso->AddGlobalScore(10);
     EXPECT_EQ(gso->TeksScore->text, "10");
     EXPECT_EQ(gso->DataScore, 10);
+}
+
+TEST_F(HudTest, ScoresPastTheIntegerRangeStayAtItsEnd) {
+    WorldScope s(world);
+    gso->AddGlobalScore(std::numeric_limits<int>::max());
+    gso->AddGlobalScore(5);
+    EXPECT_EQ(gso->DataScore, std::numeric_limits<int>::max());
+    gso->TambahScore(std::numeric_limits<int>::min());
+    gso->TambahScore(std::numeric_limits<int>::min());
+    EXPECT_EQ(gso->DataScore, std::numeric_limits<int>::min());
 }
 
 TEST_F(HudTest, HealthTextAndBarFollowSetDarah) {
