@@ -55,7 +55,7 @@ std::string TypeName(const Component& c) {
     return name;
 }
 
-class JsonFields final : public Inspector {
+class JsonFields final : public FieldWriter {
 public:
     std::string out;
     void Field(std::string_view n, double v) override { Add(n, Num(v)); }
@@ -106,7 +106,7 @@ std::string Snapshot(World& world, const SnapshotQuery& query, std::size_t& logF
         bool firstComp = true;
         for (const auto& c : o.Components()) {
             JsonFields f;
-            c->Inspect(f);
+            c->WriteFields(f);
             if (!firstComp) out += ",";
             firstComp = false;
             out += Quote(TypeName(*c)) + ":{" + f.out + "}";

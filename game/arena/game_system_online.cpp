@@ -150,12 +150,12 @@ void GameSystemOnline::RestartKarakter() {
     if (PlayerControl* player = Player.Get()) player->RestartKarakter();
 }
 
-void GameSystemOnline::Inspect(Inspector& inspector) const {
-    inspector.Field("DataCoin", DataCoin);
-    inspector.Field("DataScore", DataScore);
-    inspector.Field("DataGem", DataGem);
-    inspector.Field("IsGameOver", IsGameOver.In(GetWorld()));
-    if (const Text* t = TeksDarah.Get()) inspector.Field("TeksDarah", t->text);
+void GameSystemOnline::WriteFields(FieldWriter& out) const {
+    out.Field("DataCoin", DataCoin);
+    out.Field("DataScore", DataScore);
+    out.Field("DataGem", DataGem);
+    out.Field("IsGameOver", IsGameOver.In(GetWorld()));
+    if (const Text* t = TeksDarah.Get()) out.Field("TeksDarah", t->text);
 }
 
 }  // namespace arena::game

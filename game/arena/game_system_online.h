@@ -62,7 +62,7 @@ public:
     void SpawnTulisanInfo(const std::string& tulisan);
     void RestartKarakter();
 
-    void Inspect(Inspector& inspector) const override;
+    void WriteFields(FieldWriter& out) const override;
 
 protected:
     void OnCreate() override;

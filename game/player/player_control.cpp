@@ -430,20 +430,20 @@ void PlayerControl::PC_Cntrol() {
     if (in->GetMouseButtonUp(0)) ResetNembak();
 }
 
-void PlayerControl::Inspect(Inspector& inspector) const {
-    inspector.Field("HP", HP);
-    inspector.Field("MaxHP", MaxHP);
-    inspector.Field("P_DataSpeed", P_DataSpeed);
-    inspector.Field("IDSenjata", IDSenjata);
-    inspector.Field("IsPakeSenjata", IsPakeSenjata);
-    inspector.Field("BisaLoncat", BisaLoncat);
-    inspector.Field("IsKnock", IsKnock);
-    inspector.Field("CameraAngle", CameraAngle);
-    inspector.Field("CameraAngleY", CameraAngleY);
-    inspector.Field("time", time);
+void PlayerControl::WriteFields(FieldWriter& out) const {
+    out.Field("HP", HP);
+    out.Field("MaxHP", MaxHP);
+    out.Field("P_DataSpeed", P_DataSpeed);
+    out.Field("IDSenjata", IDSenjata);
+    out.Field("IsPakeSenjata", IsPakeSenjata);
+    out.Field("BisaLoncat", BisaLoncat);
+    out.Field("IsKnock", IsKnock);
+    out.Field("CameraAngle", CameraAngle);
+    out.Field("CameraAngleY", CameraAngleY);
+    out.Field("time", time);
     if (anim) {
-        inspector.Field("IsTembak", anim->GetBool("IsTembak"));
-        inspector.Field("Jalan", anim->GetBool("Jalan"));
+        out.Field("IsTembak", anim->GetBool("IsTembak"));
+        out.Field("Jalan", anim->GetBool("Jalan"));
     }
 }
 

@@ -125,7 +125,7 @@ public:
     float JumpTimer() const { return ssloncat; }
     Quaternion TargetRotation() const { return Rot; }
 
-    void Inspect(Inspector& inspector) const override;
+    void WriteFields(FieldWriter& out) const override;
 
 protected:
     void OnCreate() override;

@@ -306,12 +306,12 @@ Routine WeaponManager::WaitReload(int id) {
     IsReload[i] = false;
 }
 
-void WeaponManager::Inspect(Inspector& inspector) const {
-    inspector.Field("IdSenjataAktif", IdSenjataAktif);
+void WeaponManager::WriteFields(FieldWriter& out) const {
+    out.Field("IdSenjataAktif", IdSenjataAktif);
     for (std::size_t i = 0; i < Tembakan.size(); ++i) {
         const std::string n = std::to_string(i);
-        inspector.Field("Peluru" + n, Vector3{Tembakan[i].Peluru.x, Tembakan[i].Peluru.y, 0.0f});
-        inspector.Field("IsReload" + n, IsReloading(static_cast<int>(i)));
+        out.Field("Peluru" + n, Vector3{Tembakan[i].Peluru.x, Tembakan[i].Peluru.y, 0.0f});
+        out.Field("IsReload" + n, IsReloading(static_cast<int>(i)));
     }
 }
 

@@ -60,7 +60,7 @@ public:
 
     bool IsReloading(int id) const;
 
-    void Inspect(Inspector& inspector) const override;
+    void WriteFields(FieldWriter& out) const override;
 
 protected:
     void OnCreate() override;

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/core/contact.h"
-#include "platform/core/inspect.h"
+#include "platform/core/field_writer.h"
 #include "platform/core/ref.h"
 #include "platform/core/routine.h"
 
@@ -42,7 +42,7 @@ public:
     const std::shared_ptr<LifeToken>& Token() const { return token_; }
 
     // Tells the fields worth showing in a snapshot of the running game.
-    virtual void Inspect(Inspector& /*inspector*/) const {}
+    virtual void WriteFields(FieldWriter& /*out*/) const {}
 
 protected:
     friend class SceneObject;

@@ -8,9 +8,9 @@
 namespace arena {
 
 // Receives a component's fields by name, for the headless runner's snapshots and debug views.
-class Inspector {
+class FieldWriter {
 public:
-    virtual ~Inspector() = default;
+    virtual ~FieldWriter() = default;
     virtual void Field(std::string_view name, double value) = 0;
     virtual void Field(std::string_view name, bool value) = 0;
     virtual void Field(std::string_view name, std::string_view value) = 0;
