@@ -33,11 +33,6 @@ int TambahJenuh(int a, int b) {
     return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
 }
 
-bool DalamRoom(World& world) {
-    if (SpawnChar::Offline) return false;
-    auto* net = world.GetSystem<net::NetworkSystem>();
-    return net && !net->OfflineMode() && net->Client() && net->InRoom();
-}
 }  // namespace
 
 void GameSystemOnline::OnCreate() {
@@ -119,7 +114,7 @@ void GameSystemOnline::TambahGem(int data) {
 
 void GameSystemOnline::AddGlobalScore(int score) {
     net::NetworkIdentity* id = view.Get();
-    if (!DalamRoom(GetWorld()) || !id) {
+    if (!SpawnChar::DalamRoom(GetWorld()) || !id) {
         TambahScoreGlobal(score);
         return;
     }

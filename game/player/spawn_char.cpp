@@ -5,6 +5,12 @@
 
 namespace arena::game {
 
+bool SpawnChar::DalamRoom(World& world) {
+    if (Offline.In(world)) return false;
+    auto* net = world.GetSystem<net::NetworkSystem>();
+    return net && !net->OfflineMode() && net->Client() && net->InRoom();
+}
+
 void SpawnChar::OnCreate() {
     // Room play leaves the mode to whoever connected; single-player needs the layer offline
     // so that room messages run at once and creations are local.

@@ -32,13 +32,6 @@ constexpr const char* kClipPutar = "putar1f";
 const net::RpcOptions kPerSenjata{.buffered = true, .replaces = true, .keyArgCount = 1};
 const net::RpcOptions kSatuSaja{.buffered = true, .replaces = true, .keyArgCount = 0};
 
-// The room path needs both the arena's switch and a session in a room; anything else acts
-// locally, as a room message would with nobody to tell.
-bool DalamRoom(World& world) {
-    if (SpawnChar::Offline) return false;
-    auto* net = world.GetSystem<net::NetworkSystem>();
-    return net && !net->OfflineMode() && net->Client() && net->InRoom();
-}
 
 void Tampil(const Ref<SceneObject>& object, bool active) {
     if (SceneObject* o = object.Get()) o->SetActive(active);
@@ -102,7 +95,7 @@ TombolSenjataInfo* WeaponManager::Info(int id) const {
 }
 
 void WeaponManager::KirimSenjata(int id, bool active) {
-    if (DalamRoom(GetWorld()) && view) {
+    if (SpawnChar::DalamRoom(GetWorld()) && view) {
         view->RpcWith(kPerSenjata, "SetSenjata", std::int32_t{id}, active);
         return;
     }
@@ -110,7 +103,7 @@ void WeaponManager::KirimSenjata(int id, bool active) {
 }
 
 void WeaponManager::KirimPunggung(int id, bool active) {
-    if (DalamRoom(GetWorld()) && view) {
+    if (SpawnChar::DalamRoom(GetWorld()) && view) {
         view->RpcWith(kPerSenjata, "SetPunggung", std::int32_t{id}, active);
         return;
     }
@@ -118,7 +111,7 @@ void WeaponManager::KirimPunggung(int id, bool active) {
 }
 
 void WeaponManager::KirimMelee(bool pakai) {
-    if (DalamRoom(GetWorld()) && view) {
+    if (SpawnChar::DalamRoom(GetWorld()) && view) {
         view->RpcWith(kSatuSaja, "SetMelee", pakai);
         return;
     }
@@ -189,7 +182,7 @@ void WeaponManager::PeluruNembak(SceneObject* posisi, Camera* cam) {
         const Vector3 arah = bidik - posisi->Position();
         World& world = GetWorld();
         SceneObject* peluru = nullptr;
-        if (DalamRoom(world)) {
+        if (SpawnChar::DalamRoom(world)) {
             if (auto* net = world.GetSystem<net::NetworkSystem>())
                 peluru = net->Instantiate(gun.ObjPeluru, posisi->Position(), Quaternion::Identity());
         } else {
