@@ -20,10 +20,6 @@ namespace {
 constexpr float kLebarDarahPenuh = 551.998f;
 constexpr float kLamaTweenDarah = 0.2f;
 
-store::KeyValueStore* StoreOf(World& world) {
-    auto* s = world.GetSystem<store::StoreSystem>();
-    return s ? &s->Store() : nullptr;
-}
 
 // Scores come from other players' machines too; a sum past the integer range stays at its end
 // instead of wrapping (or being undefined).
@@ -58,7 +54,7 @@ void GameSystemOnline::OnFirstFrame() {
 
 void GameSystemOnline::SetDataAwal() {
     view = Ref<net::NetworkIdentity>(GetComponent<net::NetworkIdentity>());
-    if (store::KeyValueStore* store = StoreOf(GetWorld())) {
+    if (store::KeyValueStore* store = store::StoreSystem::Of(GetWorld())) {
         DataCoin = profile::Koin(*store);
         DataGem = profile::Gem(*store);
     }
@@ -102,13 +98,13 @@ void GameSystemOnline::TambahScore(int data) {
 
 void GameSystemOnline::TambahKoin(int data) {
     DataCoin += data;
-    if (store::KeyValueStore* store = StoreOf(GetWorld())) profile::SetKoin(*store, DataCoin);
+    if (store::KeyValueStore* store = store::StoreSystem::Of(GetWorld())) profile::SetKoin(*store, DataCoin);
     SetText();
 }
 
 void GameSystemOnline::TambahGem(int data) {
     DataGem += data;
-    if (store::KeyValueStore* store = StoreOf(GetWorld())) profile::SetGem(*store, DataGem);
+    if (store::KeyValueStore* store = store::StoreSystem::Of(GetWorld())) profile::SetGem(*store, DataGem);
     SetText();
 }
 

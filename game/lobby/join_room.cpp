@@ -38,13 +38,13 @@ void JoinRoom::Btn_Join() {
 void JoinRoom::OnJoinedRoom() {
     World& w = GetWorld();
     w.GetLog().Info("Join Room");
-    auto* storeSys = w.GetSystem<store::StoreSystem>();
-    if (storeSys) {
-        if (Dropdown* d = DropDownSkin.Get()) profile::SetSavedSkin(storeSys->Store(), d->Value());
+    store::KeyValueStore* store = store::StoreSystem::Of(w);
+    if (store) {
+        if (Dropdown* d = DropDownSkin.Get()) profile::SetSavedSkin(*store, d->Value());
     }
     net::NetworkSystem* net = Net();
     if (!net) return;
-    net->SetNickName(storeSys ? profile::SavedNama(storeSys->Store()) : std::string());
+    net->SetNickName(store ? profile::SavedNama(*store) : std::string());
     net->LoadLevel("GameOnline");
 }
 

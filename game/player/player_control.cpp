@@ -32,10 +32,6 @@ constexpr float kSpeedMelee = 7.0f;
 
 Quaternion Yaw(float degrees) { return Quaternion::AngleAxis(degrees, Vector3::Up()); }
 
-store::KeyValueStore* StoreOf(World& w) {
-    auto* s = w.GetSystem<store::StoreSystem>();
-    return s ? &s->Store() : nullptr;
-}
 
 }  // namespace
 
@@ -72,7 +68,7 @@ void PlayerControl::OnFirstFrame() {
 
     std::string name;
     if (SpawnChar::Offline) {
-        if (store::KeyValueStore* s = StoreOf(world)) name = profile::SavedNama(*s);
+        if (store::KeyValueStore* s = store::StoreSystem::Of(world)) name = profile::SavedNama(*s);
     } else if (local) {
         if (auto* net = world.GetSystem<net::NetworkSystem>()) name = net->NickName();
     } else {
@@ -93,7 +89,7 @@ void PlayerControl::OnFirstFrame() {
         // The store is outside input: a skin index the portrait list does not have shows the
         // first portrait instead of reading past the list.
         if (!ListGambarKarakter.empty()) {
-            store::KeyValueStore* s = StoreOf(world);
+            store::KeyValueStore* s = store::StoreSystem::Of(world);
             const int skin =
                 s ? profile::SavedSkinIndex(*s, static_cast<int>(ListGambarKarakter.size())) : 0;
             gso->SetGambarKarakter(ListGambarKarakter[static_cast<std::size_t>(skin)]);

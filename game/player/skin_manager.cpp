@@ -12,8 +12,8 @@ namespace arena::game {
 namespace {
 
 int StoredSkin(World& world, int count) {
-    auto* store = world.GetSystem<store::StoreSystem>();
-    return store ? profile::SavedSkinIndex(store->Store(), count) : 0;
+    store::KeyValueStore* store = store::StoreSystem::Of(world);
+    return store ? profile::SavedSkinIndex(*store, count) : 0;
 }
 
 }  // namespace
