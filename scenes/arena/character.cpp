@@ -1,7 +1,6 @@
 #include "scenes/arena/character.h"
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -90,17 +89,11 @@ std::shared_ptr<const AnimatorController> MakeController() {
     return c;
 }
 
-void PutFloat(std::vector<std::uint8_t>& out, float f) {
-    std::uint32_t u;
-    std::memcpy(&u, &f, 4);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
-}
+using net::NetworkTransform;
 
+// Another player's numbers: a NaN would stick in the animator, so it reads as 0.
 float GetFloat(const std::uint8_t* p) {
-    std::uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(p[i]) << (8 * i);
-    float f;
-    std::memcpy(&f, &u, 4);
+    const float f = NetworkTransform::GetFloat(p);
     return f == f ? f : 0.0f;
 }
 
@@ -112,8 +105,8 @@ void SyncAnimation(net::NetworkTransform& nt, Animator& animator) {
     nt.writeExtra = [anim](std::vector<std::uint8_t>& out) {
         const Animator* a = anim.Get();
         if (!a) return;
-        PutFloat(out, a->GetFloat(kX));
-        PutFloat(out, a->GetFloat(kY));
+        NetworkTransform::PutFloat(out, a->GetFloat(kX));
+        NetworkTransform::PutFloat(out, a->GetFloat(kY));
         std::uint8_t bits = 0;
         bits |= a->GetBool(kJalan) ? 1 : 0;
         bits |= a->GetBool(kLoncat) ? 2 : 0;
@@ -121,7 +114,7 @@ void SyncAnimation(net::NetworkTransform& nt, Animator& animator) {
         bits |= a->GetBool(kIsPakeSenjata) ? 8 : 0;
         out.push_back(bits);
         out.push_back(static_cast<std::uint8_t>(a->CurrentState() < 0 ? 255 : a->CurrentState()));
-        PutFloat(out, a->CurrentStateTime());
+        NetworkTransform::PutFloat(out, a->CurrentStateTime());
     };
     nt.readExtra = [anim, lastTime](std::span<const std::uint8_t> in) {
         Animator* a = anim.Get();

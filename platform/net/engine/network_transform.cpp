@@ -13,20 +13,21 @@ namespace {
 
 constexpr std::size_t kPoseBytes = 4 * 8;  // time, position, rotation
 
-void PutFloat(std::vector<std::uint8_t>& out, float f) {
-    std::uint32_t u = std::bit_cast<std::uint32_t>(f);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
-}
-
-float GetFloat(const std::uint8_t* p) {
-    std::uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(p[i]) << (8 * i);
-    return std::bit_cast<float>(u);
-}
 
 bool Finite(float f) { return f == f && f - f == 0.0f; }
 
 }  // namespace
+
+void NetworkTransform::PutFloat(std::vector<std::uint8_t>& out, float f) {
+    std::uint32_t u = std::bit_cast<std::uint32_t>(f);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
+}
+
+float NetworkTransform::GetFloat(const std::uint8_t* p) {
+    std::uint32_t u = 0;
+    for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(p[i]) << (8 * i);
+    return std::bit_cast<float>(u);
+}
 
 bool NetworkTransform::Remote() const {
     if (!identity_ || !identity_->IsNetworked()) return false;

@@ -30,6 +30,10 @@ public:
     std::function<void(std::vector<std::uint8_t>& out)> writeExtra;
     std::function<void(std::span<const std::uint8_t> extra)> readExtra;
 
+    // The byte layout of the pose, for writers of the extra state: little-endian IEEE floats.
+    static void PutFloat(std::vector<std::uint8_t>& out, float f);
+    static float GetFloat(const std::uint8_t* p);
+
     int SnapshotCount() const { return count_; }
     std::uint64_t Sent() const { return sent_; }
 
