@@ -96,5 +96,13 @@ bool FireEventsInSpan(const std::vector<AnimationEvent>& events, double duration
     return true;
 }
 
+// How far through its timeline a component `time` seconds in is, 0..1: the fraction of the
+// current loop when it loops, else held at 1 past the end.
+inline float TimelineFraction(double time, double duration, bool loop) {
+    double n = time / duration;
+    if (loop) return static_cast<float>(n - std::floor(n));
+    return static_cast<float>(n < 1.0 ? n : 1.0);
+}
+
 }  // namespace detail
 }  // namespace arena

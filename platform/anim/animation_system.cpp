@@ -59,44 +59,20 @@ void AnimatedComponent::Warn(std::string_view text) const {
 // --- AnimationSystem ---------------------------------------------------------------------
 
 void AnimationSystem::Register(AnimatedComponent& c) {
-    if (c.slot_ >= 0) return;
-    c.slot_ = static_cast<int>(list_.size());
-    list_.push_back(&c);
+    list_.Add(c);
 }
 
 void AnimationSystem::Unregister(AnimatedComponent& c) {
-    if (c.slot_ < 0) return;
-    list_[static_cast<std::size_t>(c.slot_)] = nullptr;
-    c.slot_ = -1;
-    ++holes_;
-    if (!walking_) Compact();
-}
-
-void AnimationSystem::Compact() {
-    if (holes_ == 0) return;
-    std::size_t w = 0;
-    for (AnimatedComponent* c : list_) {
-        if (!c) continue;
-        c->slot_ = static_cast<int>(w);
-        list_[w++] = c;
-    }
-    list_.resize(w);
-    holes_ = 0;
+    list_.Remove(c);
 }
 
 void AnimationSystem::OnAnimate(World& world, float dt) {
     const float unscaled = world.GetTime().unscaledDeltaTime;
-    walking_ = true;
     // Components that wake during the pass start moving next frame.
-    const std::size_t n = list_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        AnimatedComponent* c = list_[i];
-        if (!c) continue;
-        float step = (c->useUnscaledTime ? unscaled : dt) * std::max(0.0f, c->speed);
-        if (step > 0.0f) c->Advance(step);
-    }
-    walking_ = false;
-    Compact();
+    list_.Walk([&](AnimatedComponent& c) {
+        float step = (c.useUnscaledTime ? unscaled : dt) * std::max(0.0f, c.speed);
+        if (step > 0.0f) c.Advance(step);
+    });
 }
 
 void AnimationSystem::ReportErrors(World& world,

@@ -8,6 +8,7 @@
 
 #include "platform/anim/animation_event.h"
 #include "platform/core/component.h"
+#include "platform/core/slot_list.h"
 #include "platform/core/system.h"
 
 namespace arena {
@@ -75,7 +76,7 @@ class AnimationSystem : public System {
 public:
     void OnAnimate(World& world, float dt) override;
 
-    std::size_t Count() const { return list_.size() - holes_; }
+    std::size_t Count() const { return list_.Count(); }
 
     // Called by the components.
     void Register(AnimatedComponent& c);
@@ -85,11 +86,7 @@ public:
                       std::string_view objectName);
 
 private:
-    void Compact();
-
-    std::vector<AnimatedComponent*> list_;  // holes are null while a pass walks the list
-    std::size_t holes_ = 0;
-    bool walking_ = false;
+    SlotList<AnimatedComponent, &AnimatedComponent::slot_> list_;
     std::vector<std::shared_ptr<const AnimatorController>> reported_;
 };
 

@@ -159,9 +159,7 @@ const Pose* Animator::CurrentPose() const {
 
 float Animator::PoseTime() const {
     if (state_ < 0) return 0.0f;
-    double n = time_ / State().duration;
-    if (State().loop) return static_cast<float>(n - std::floor(n));
-    return static_cast<float>(n < 1.0 ? n : 1.0);
+    return detail::TimelineFraction(time_, State().duration, State().loop);
 }
 
 // --- transitions -------------------------------------------------------------------------

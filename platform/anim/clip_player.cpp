@@ -1,7 +1,5 @@
 #include "platform/anim/clip_player.h"
 
-#include <cmath>
-
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
 
@@ -84,9 +82,7 @@ const Pose* ClipPlayer::CurrentPose() const {
 
 float ClipPlayer::PoseTime() const {
     if (current_ < 0) return 0.0f;
-    double n = time_ / Clip().duration;
-    if (Clip().loop) return static_cast<float>(n - std::floor(n));
-    return static_cast<float>(n < 1.0 ? n : 1.0);
+    return detail::TimelineFraction(time_, Clip().duration, Clip().loop);
 }
 
 void ClipPlayer::OnEnable() {

@@ -39,46 +39,22 @@ void FxComponent::OnDisable() {
 // --- FxSystem ----------------------------------------------------------------------------
 
 void FxSystem::Register(FxComponent& c) {
-    if (c.slot_ >= 0) return;
-    c.slot_ = static_cast<int>(list_.size());
-    list_.push_back(&c);
+    list_.Add(c);
 }
 
 void FxSystem::Unregister(FxComponent& c) {
-    if (c.slot_ < 0) return;
-    list_[static_cast<std::size_t>(c.slot_)] = nullptr;
-    c.slot_ = -1;
-    ++holes_;
-    if (!walking_) Compact();
-}
-
-void FxSystem::Compact() {
-    if (holes_ == 0) return;
-    std::size_t w = 0;
-    for (FxComponent* c : list_) {
-        if (!c) continue;
-        c->slot_ = static_cast<int>(w);
-        list_[w++] = c;
-    }
-    list_.resize(w);
-    holes_ = 0;
+    list_.Remove(c);
 }
 
 void FxSystem::OnLateFrame(World& world, float dt) {
     const float realDt = world.GetTime().unscaledDeltaTime;
     const std::int64_t frame = world.GetTime().frameCount;
-    walking_ = true;
-    const std::size_t n = list_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        FxComponent* c = list_[i];
-        if (!c) continue;
-        if (c->startFrame_ == frame)
-            c->Tick(0.0f, 0.0f);
+    list_.Walk([&](FxComponent& c) {
+        if (c.startFrame_ == frame)
+            c.Tick(0.0f, 0.0f);
         else
-            c->Tick(dt, realDt);
-    }
-    walking_ = false;
-    Compact();
+            c.Tick(dt, realDt);
+    });
 
     if (flashLeft_ > 0.0f && flashFrame_ != world.GetTime().frameCount) {
         flashLeft_ -= realDt;

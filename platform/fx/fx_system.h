@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/slot_list.h"
 #include "platform/core/system.h"
 #include "platform/math/color.h"
 
@@ -50,10 +51,10 @@ public:
     // The colour with its alpha now; alpha 0 when no flash shows.
     Color FlashColor() const;
 
-    std::size_t Count() const { return list_.size() - holes_; }
+    std::size_t Count() const { return list_.Count(); }
     template <class T>
     void Collect(std::vector<T*>& out) const {
-        for (FxComponent* c : list_)
+        for (FxComponent* c : list_.Items())
             if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
     }
 
@@ -61,11 +62,7 @@ public:
     void Unregister(FxComponent& c);
 
 private:
-    void Compact();
-
-    std::vector<FxComponent*> list_;
-    std::size_t holes_ = 0;
-    bool walking_ = false;
+    SlotList<FxComponent, &FxComponent::slot_> list_;
     Color flashColor_ = Color::Clear();
     float flashDuration_ = 0.0f;
     float flashLeft_ = 0.0f;

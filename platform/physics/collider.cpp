@@ -353,8 +353,8 @@ std::optional<RaycastHit> PhysicsSystem::Raycast(Vector3 origin, Vector3 directi
     return RaycastHit{c, &c->Object(), hit->point, hit->normal, hit->distance};
 }
 
-void PhysicsSystem::OverlapSphere(Vector3 center, float radius, std::vector<Collider*>& out,
-                                  std::uint32_t layerMask, bool hitTriggers) {
+void PhysicsSystem::OverlapSphereIds(Vector3 center, float radius, std::uint32_t layerMask,
+                                     bool hitTriggers) {
     Flush();
     QueryFilter filter;
     filter.layerMask = layerMask;
@@ -362,6 +362,11 @@ void PhysicsSystem::OverlapSphere(Vector3 center, float radius, std::vector<Coll
     // Room for every body, so that the query never grows it in steady play.
     if (overlapScratch_.capacity() < sim_->BodyCount()) overlapScratch_.reserve(sim_->BodyCount());
     sim_->SphereOverlap(center, radius, overlapScratch_, filter);
+}
+
+void PhysicsSystem::OverlapSphere(Vector3 center, float radius, std::vector<Collider*>& out,
+                                  std::uint32_t layerMask, bool hitTriggers) {
+    OverlapSphereIds(center, radius, layerMask, hitTriggers);
     for (BodyId id : overlapScratch_)
         if (Collider* c = ColliderOf(id)) out.push_back(c);
 }
@@ -369,13 +374,7 @@ void PhysicsSystem::OverlapSphere(Vector3 center, float radius, std::vector<Coll
 void PhysicsSystem::OverlapSphereObjects(Vector3 center, float radius,
                                          std::vector<SceneObject*>& out, std::uint32_t layerMask,
                                          bool hitTriggers) {
-    Flush();
-    QueryFilter filter;
-    filter.layerMask = layerMask;
-    filter.hitTriggers = hitTriggers;
-    // Room for every body, so that the query never grows it in steady play.
-    if (overlapScratch_.capacity() < sim_->BodyCount()) overlapScratch_.reserve(sim_->BodyCount());
-    sim_->SphereOverlap(center, radius, overlapScratch_, filter);
+    OverlapSphereIds(center, radius, layerMask, hitTriggers);
     for (BodyId id : overlapScratch_) {
         if (id.index >= bodySlots_.size()) continue;
         const BodySlot& b = bodySlots_[id.index];

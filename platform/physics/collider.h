@@ -174,6 +174,8 @@ private:
     void SyncFromBodies();
     void Dispatch();
     Collider* FromUserData(std::uint64_t userData) const;
+    // The bodies overlapping a sphere, into overlapScratch_.
+    void OverlapSphereIds(Vector3 center, float radius, std::uint32_t layerMask, bool hitTriggers);
 
     // Which slot made each body, by body index: sensors look up every body they overlap.
     // `reports` is the collider's own object when no rigid body of another object takes its

@@ -5,6 +5,21 @@
 #include <cstring>
 
 namespace arena::net::wire {
+namespace {
+
+template <class T>
+void PutLittleEndian(std::vector<uint8_t>& out, T v) {
+    for (size_t i = 0; i < sizeof(T); ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+template <class T>
+T GetLittleEndian(const uint8_t* p) {
+    T v = 0;
+    for (size_t i = 0; i < sizeof(T); ++i) v |= static_cast<T>(static_cast<T>(p[i]) << (8 * i));
+    return v;
+}
+
+}  // namespace
 
 std::string_view ToString(WireError e) {
     switch (e) {
@@ -21,18 +36,11 @@ std::string_view ToString(WireError e) {
     return "unknown error";
 }
 
-void ByteWriter::U16(uint16_t v) {
-    out_.push_back(static_cast<uint8_t>(v));
-    out_.push_back(static_cast<uint8_t>(v >> 8));
-}
+void ByteWriter::U16(uint16_t v) { PutLittleEndian(out_, v); }
 
-void ByteWriter::U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) out_.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
+void ByteWriter::U32(uint32_t v) { PutLittleEndian(out_, v); }
 
-void ByteWriter::U64(uint64_t v) {
-    for (int i = 0; i < 8; ++i) out_.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
+void ByteWriter::U64(uint64_t v) { PutLittleEndian(out_, v); }
 
 void ByteWriter::F32(float v) { U32(std::bit_cast<uint32_t>(v)); }
 
@@ -95,24 +103,22 @@ bool ByteReader::Bool(bool& v) {
 
 bool ByteReader::U16(uint16_t& v) {
     const uint8_t* p = nullptr;
-    if (!Take(2, p)) return false;
-    v = static_cast<uint16_t>(p[0] | (p[1] << 8));
+    if (!Take(sizeof v, p)) return false;
+    v = GetLittleEndian<uint16_t>(p);
     return true;
 }
 
 bool ByteReader::U32(uint32_t& v) {
     const uint8_t* p = nullptr;
-    if (!Take(4, p)) return false;
-    v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(p[i]) << (8 * i);
+    if (!Take(sizeof v, p)) return false;
+    v = GetLittleEndian<uint32_t>(p);
     return true;
 }
 
 bool ByteReader::U64(uint64_t& v) {
     const uint8_t* p = nullptr;
-    if (!Take(8, p)) return false;
-    v = 0;
-    for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(p[i]) << (8 * i);
+    if (!Take(sizeof v, p)) return false;
+    v = GetLittleEndian<uint64_t>(p);
     return true;
 }
 
