@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/quaternion.hpp>
-#include <glm/gtc/type_ptr.hpp>
 
 #include "platform/core/world.h"
+#include "render/glm_matrix.h"
 
 namespace arena::render {
 namespace {
@@ -16,25 +14,10 @@ namespace {
 using graphics::MeshRenderer;
 using graphics::Primitive;
 
-glm::mat4 Trs(Vector3 p, Quaternion q, Vector3 s) {
-    glm::mat4 m = glm::mat4_cast(glm::quat(q.w, q.x, q.y, q.z));
-    m[0] *= s.x;
-    m[1] *= s.y;
-    m[2] *= s.z;
-    m[3] = glm::vec4(p.x, p.y, p.z, 1.0f);
-    return m;
-}
-
 // Composed from local transforms so non-uniform parent scale carries to children exactly.
 glm::mat4 WorldMatrix(const SceneObject& o) {
     glm::mat4 local = Trs(o.LocalPosition(), o.LocalRotation(), o.LocalScale());
     return o.Parent() ? WorldMatrix(*o.Parent()) * local : local;
-}
-
-Matrix4 ToArray(const glm::mat4& m) {
-    Matrix4 out;
-    std::memcpy(out.data(), glm::value_ptr(m), sizeof out);
-    return out;
 }
 
 int BucketOf(int slot, bool transparent) {

@@ -2,12 +2,9 @@
 
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/quaternion.hpp>
-#include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "platform/anim/animator.h"
@@ -28,26 +25,12 @@
 #include "platform/ui/ui_system.h"
 #include "platform/ui/virtual_joystick.h"
 #include "render/renderer.h"
+#include "render/glm_matrix.h"
 
 namespace arena::render {
 namespace {
 
 using UiRect = arena::Rect;
-
-glm::mat4 Trs(Vector3 p, Quaternion q, Vector3 s) {
-    glm::mat4 m = glm::mat4_cast(glm::quat(q.w, q.x, q.y, q.z));
-    m[0] *= s.x;
-    m[1] *= s.y;
-    m[2] *= s.z;
-    m[3] = glm::vec4(p.x, p.y, p.z, 1.0f);
-    return m;
-}
-
-Matrix4 ToArray(const glm::mat4& m) {
-    Matrix4 out;
-    std::memcpy(out.data(), glm::value_ptr(m), sizeof out);
-    return out;
-}
 
 // Painter surfaces run y down; the engine's planes run y up.
 const glm::mat4 kFlipY = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, -1.0f, 1.0f));

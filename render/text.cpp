@@ -51,6 +51,7 @@ struct TextCache::Impl {
     int uploads = 0;
     std::vector<std::uint8_t> pixels;
     Key probe{{}, 0, 0};
+    std::string line;  // Measure's one-line buffer, kept: labels are measured every frame
 
     ~Impl() {
         for (auto& [key, e] : entries)
@@ -112,7 +113,7 @@ bool TextCache::Measure(std::string_view text, int pixelSize, int& width, int& h
     // Lines are measured one by one, as the wrapped renderer stacks them.
     int lines = 0;
     std::size_t start = 0;
-    std::string line;
+    std::string& line = impl_->line;
     while (start <= text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();

@@ -1,8 +1,8 @@
 #include "apps/headless/input_timeline.h"
 
-#include <charconv>
 #include <sstream>
 
+#include "apps/parse_number.h"
 #include "platform/core/world.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/virtual_joystick.h"
@@ -10,14 +10,8 @@
 namespace arena::headless {
 namespace {
 
-bool Number(const std::string& s, float& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size();
-}
-bool Integer(const std::string& s, std::int64_t& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size();
-}
+bool Number(const std::string& s, float& out) { return apps::ParseNumber(s, out); }
+bool Integer(const std::string& s, std::int64_t& out) { return apps::ParseNumber(s, out); }
 
 arena::Key KeyByName(const std::string& n) {
     static const std::pair<const char*, arena::Key> kNamed[] = {

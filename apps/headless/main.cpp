@@ -1,7 +1,6 @@
 // The headless runner: runs any registered scene for a number of frames at a fixed frame time,
 // with a seed, single-player or against a room service, driven by an input script, and prints
 // JSON snapshots of the objects it is asked for.
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include "apps/headless/input_timeline.h"
 #include "apps/headless/online_mode.h"
 #include "apps/headless/snapshot.h"
+#include "apps/parse_number.h"
 #include "platform/core/world.h"
 #include "platform/input/input_system.h"
 #include "platform/net/engine/network_system.h"
@@ -21,6 +21,8 @@
 #include "scenes/lobby/lobby_scenes.h"
 
 namespace {
+
+using arena::apps::ParseNumber;
 
 void PrintHelp() {
     std::puts(
@@ -38,12 +40,6 @@ void PrintHelp() {
         "                      the lobby); the application key comes from ARENA_APP_KEY\n"
         "  --store PATH        keep the profile in this file (default: in memory)\n"
         "  --help              this text");
-}
-
-template <class T>
-bool ParseNumber(std::string_view text, T& out) {
-    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && p == text.data() + text.size();
 }
 
 }  // namespace

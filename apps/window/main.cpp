@@ -3,7 +3,6 @@
 // runner's, so the same scenes run in both. With --screenshot it draws a number of frames through the offscreen
 // video driver and writes the last one as a PNG, which needs no display.
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "apps/headless/demo_scene.h"
+#include "apps/parse_number.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/mixer.h"
 #include "platform/core/world.h"
@@ -27,6 +27,7 @@
 namespace {
 
 using namespace arena;
+using apps::ParseNumber;
 
 struct Options {
     std::string scene;  // empty: GameOnline when it is registered, else Demo
@@ -54,12 +55,6 @@ void PrintHelp() {
         "  --help              this text\n"
         "keys: F11 toggles full screen, F3 the figures, Ctrl+Q quits; every other key goes\n"
         "to the game. Without a touch screen the mouse's left button is also a touch.");
-}
-
-template <class T>
-bool ParseNumber(std::string_view text, T& out) {
-    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && p == text.data() + text.size();
 }
 
 bool ParseSize(std::string_view text, int& w, int& h) {

@@ -51,6 +51,15 @@ std::uint64_t LibraryAllocations() {
     return g_libraryAllocations.load(std::memory_order_relaxed);
 }
 
+// Allocations per frame since `own` was opened and `library` was read: the engine's and the
+// libraries' own.
+void CountAllocations(benchmark::State& state, const AllocationScope& own, std::uint64_t library,
+                      double frames) {
+    state.counters["allocs_per_frame"] = static_cast<double>(own.Count()) / frames;
+    state.counters["lib_allocs_per_frame"] =
+        static_cast<double>(LibraryAllocations() - library) / frames;
+}
+
 template <class Arena>
 void RunArena(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -65,9 +74,7 @@ void RunArena(benchmark::State& state) {
     std::uint64_t library = LibraryAllocations();
     for (auto _ : state) arena.Step();
     const double frames = static_cast<double>(state.iterations());
-    state.counters["allocs_per_frame"] = static_cast<double>(own.Count()) / frames;
-    state.counters["lib_allocs_per_frame"] =
-        static_cast<double>(LibraryAllocations() - library) / frames;
+    CountAllocations(state, own, library, frames);
     ArenaStats after = arena.Stats();
     double reads = static_cast<double>(after.sensorFrames - before.sensorFrames);
     state.counters["contacts_per_frame"] =
@@ -110,9 +117,7 @@ void BM_EngineSettledAllocations(benchmark::State& state) {
     std::uint64_t library = LibraryAllocations();
     for (auto _ : state) arena.Step();
     const double frames = static_cast<double>(state.iterations());
-    state.counters["allocs_per_frame"] = static_cast<double>(own.Count()) / frames;
-    state.counters["lib_allocs_per_frame"] =
-        static_cast<double>(LibraryAllocations() - library) / frames;
+    CountAllocations(state, own, library, frames);
 }
 BENCHMARK(BM_EngineSettledAllocations)
     ->Arg(60)

@@ -242,22 +242,14 @@ void BM_SensorQueries(benchmark::State& state) {
                            static_cast<double>(state.iterations() * arena.spheres().size()));
 }
 
-BENCHMARK(BM_Facility)
-    ->Arg(60)
-    ->Arg(120)
-    ->Arg(240)
-    ->Iterations(kSteps)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RawBullet)
-    ->Arg(60)
-    ->Arg(120)
-    ->Arg(240)
-    ->Iterations(kSteps)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMicrosecond);
+// The facility and plain Bullet run alike, so that their medians compare.
+void StepBenchmark(benchmark::internal::Benchmark* b) {
+    b->Arg(60)->Arg(120)->Arg(240);
+    b->Iterations(kSteps)->Repetitions(5)->ReportAggregatesOnly(true);
+    b->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_Facility)->Apply(StepBenchmark);
+BENCHMARK(BM_RawBullet)->Apply(StepBenchmark);
 BENCHMARK(BM_SensorQueries)->Arg(60)->Arg(240)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 // Prints the usual table, then the facility's median time over plain Bullet's per N.

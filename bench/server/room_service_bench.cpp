@@ -114,18 +114,24 @@ void Report(benchmark::State& state, const BenchRoom& room, uint64_t packetsBefo
     state.SetItemsProcessed(static_cast<int64_t>(n * relayedPerIteration));
 }
 
+// Player 1 sends `frame` once an iteration and the service ticks, after 100 unmeasured rounds.
+void RelayEach(benchmark::State& state, BenchRoom& room, net::Channel channel,
+               const std::vector<uint8_t>& frame) {
+    for (int i = 0; i < 100; ++i) room.Receive(1, channel, frame), room.service.Tick();
+    const uint64_t packets = room.transport.packets;
+    bench::AllocationScope allocs;
+    for (auto _ : state) {
+        room.Receive(1, channel, frame);
+        room.service.Tick();
+    }
+    Report(state, room, packets, allocs.Count(), 1);
+}
+
 // One state update in, four out: the bulk of a room's traffic.
 void BM_RelayState(benchmark::State& state) {
     BenchRoom room;
     const auto frame = BenchRoom::Frame(wire::SendState{BenchRoom::kObject, net::Bytes(40, 7)});
-    for (int i = 0; i < 100; ++i) room.Receive(1, net::Channel::kUnreliable, frame), room.service.Tick();
-    const uint64_t packets = room.transport.packets;
-    bench::AllocationScope allocs;
-    for (auto _ : state) {
-        room.Receive(1, net::Channel::kUnreliable, frame);
-        room.service.Tick();
-    }
-    Report(state, room, packets, allocs.Count(), 1);
+    RelayEach(state, room, net::Channel::kUnreliable, frame);
 }
 BENCHMARK(BM_RelayState);
 
@@ -134,14 +140,7 @@ void BM_RelayUnbufferedMessage(benchmark::State& state) {
     BenchRoom room;
     const auto frame = BenchRoom::Frame(wire::SendRoomMessage{
         BenchRoom::kObject, "Hit", 0, 0, {int32_t{3}, std::string("abcdefghijkl")}});
-    for (int i = 0; i < 100; ++i) room.Receive(1, net::Channel::kReliable, frame), room.service.Tick();
-    const uint64_t packets = room.transport.packets;
-    bench::AllocationScope allocs;
-    for (auto _ : state) {
-        room.Receive(1, net::Channel::kReliable, frame);
-        room.service.Tick();
-    }
-    Report(state, room, packets, allocs.Count(), 1);
+    RelayEach(state, room, net::Channel::kReliable, frame);
 }
 BENCHMARK(BM_RelayUnbufferedMessage);
 
@@ -151,14 +150,7 @@ void BM_RelayReplacingMessage(benchmark::State& state) {
     const auto frame = BenchRoom::Frame(
         wire::SendRoomMessage{BenchRoom::kObject, "SetSkin",
                               net::kMessageBuffered | net::kMessageReplaces, 0, {int32_t{4}}});
-    for (int i = 0; i < 100; ++i) room.Receive(1, net::Channel::kReliable, frame), room.service.Tick();
-    const uint64_t packets = room.transport.packets;
-    bench::AllocationScope allocs;
-    for (auto _ : state) {
-        room.Receive(1, net::Channel::kReliable, frame);
-        room.service.Tick();
-    }
-    Report(state, room, packets, allocs.Count(), 1);
+    RelayEach(state, room, net::Channel::kReliable, frame);
 }
 BENCHMARK(BM_RelayReplacingMessage);
 

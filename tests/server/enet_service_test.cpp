@@ -1,88 +1,17 @@
 // The service as its own process over real ENet on loopback.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <functional>
 #include <optional>
-#include <random>
 #include <thread>
 
 #include "platform/net/transport/enet_client_transport.h"
 #include "tests/server/room_fixture.h"
+#include "tests/server/service_process.h"
 
 namespace arena::testing {
 namespace {
-
-bool UdpPortFree(uint16_t port) {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(fd);
-    return ok;
-}
-
-// Two consecutive free ports: the master and the second worker.
-uint16_t FreePortPair() {
-    std::mt19937 random(static_cast<unsigned>(getpid()) ^ static_cast<unsigned>(time(nullptr)));
-    for (int i = 0; i < 200; ++i) {
-        const auto port = static_cast<uint16_t>(20000 + random() % 40000);
-        if (UdpPortFree(port) && UdpPortFree(port + 1)) return port;
-    }
-    return 0;
-}
-
-class ServiceProcess {
-public:
-    explicit ServiceProcess(uint16_t port, bool withKey = true) {
-        pid_ = fork();
-        if (pid_ == 0) {
-            const std::string p = std::to_string(port);
-            if (withKey) {
-                setenv("ARENA_APP_KEY", kAppKey, 1);
-            } else {
-                unsetenv("ARENA_APP_KEY");
-            }
-            execl(ROOM_SERVICE_BINARY, "room-service", "--address", "127.0.0.1", "--port",
-                  p.c_str(), "--workers", "2", "--log-level", "warn", "--stats-interval", "0",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~ServiceProcess() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    // Asks for a clean stop and returns the exit status.
-    int Terminate(int signal = SIGTERM) {
-        kill(pid_, signal);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return status;
-    }
-
-    // The exit status once the process has ended by itself.
-    std::optional<int> ExitStatusIfDone() {
-        int status = 0;
-        if (pid_ <= 0 || waitpid(pid_, &status, WNOHANG) != pid_) return std::nullopt;
-        pid_ = -1;
-        return status;
-    }
-
-private:
-    pid_t pid_ = -1;
-};
 
 struct EnetPlayer {
     EnetPlayer() : client(std::make_unique<net::EnetClientTransport>()) {
@@ -97,7 +26,7 @@ protected:
     void SetUp() override {
         port_ = FreePortPair();
         ASSERT_NE(port_, 0);
-        service_ = std::make_unique<ServiceProcess>(port_);
+        service_ = std::make_unique<ServiceProcess>(port_, kAppKey);
     }
 
     EnetPlayer& Connect(const std::string& nickname) {
@@ -226,7 +155,7 @@ TEST_F(EnetServiceTest, InterruptStopsCleanlyAndTellsClients) {
 TEST(EnetServiceProcessTest, WithoutAnApplicationKeyItDoesNotStart) {
     const uint16_t port = FreePortPair();
     ASSERT_NE(port, 0);
-    ServiceProcess service(port, false);
+    ServiceProcess service(port, nullptr);
     // It exits by itself with a usage error; the signal only ends a service that did not.
     std::optional<int> status;
     for (int i = 0; i < 500 && !status; ++i) {

@@ -1,0 +1,89 @@
+// The room service as its own process for tests over real ENet on loopback. The including
+// test target defines ROOM_SERVICE_BINARY as the path of the built room-service.
+#pragma once
+
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <random>
+#include <string>
+
+namespace arena::testing {
+
+inline bool UdpPortFree(std::uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(fd);
+    return ok;
+}
+
+// Two consecutive free ports: the master and the second worker. 0 when none was found.
+inline std::uint16_t FreePortPair() {
+    std::mt19937 random(static_cast<unsigned>(getpid()) * 2654435761u ^
+                        static_cast<unsigned>(time(nullptr)));
+    for (int i = 0; i < 200; ++i) {
+        const auto port = static_cast<std::uint16_t>(20000 + random() % 40000);
+        if (UdpPortFree(port) && UdpPortFree(static_cast<std::uint16_t>(port + 1))) return port;
+    }
+    return 0;
+}
+
+// Starts the service with two workers on 127.0.0.1:port; appKey null starts it without one.
+// Killed on destruction unless it has already been stopped or has ended.
+class ServiceProcess {
+public:
+    ServiceProcess(std::uint16_t port, const char* appKey) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            const std::string p = std::to_string(port);
+            if (appKey) {
+                setenv("ARENA_APP_KEY", appKey, 1);
+            } else {
+                unsetenv("ARENA_APP_KEY");
+            }
+            execl(ROOM_SERVICE_BINARY, "room-service", "--address", "127.0.0.1", "--port",
+                  p.c_str(), "--workers", "2", "--log-level", "warn", "--stats-interval", "0",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ServiceProcess(const ServiceProcess&) = delete;
+    ServiceProcess& operator=(const ServiceProcess&) = delete;
+    ~ServiceProcess() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    // Asks for a clean stop and returns the exit status.
+    int Terminate(int signal = SIGTERM) {
+        kill(pid_, signal);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
+    }
+
+    // The exit status once the process has ended by itself.
+    std::optional<int> ExitStatusIfDone() {
+        int status = 0;
+        if (pid_ <= 0 || waitpid(pid_, &status, WNOHANG) != pid_) return std::nullopt;
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+}  // namespace arena::testing
