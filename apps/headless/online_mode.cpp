@@ -1,7 +1,8 @@
 #include "apps/headless/online_mode.h"
 
-#include <charconv>
+#include <string_view>
 
+#include "apps/parse_number.h"
 #include "game/player/spawn_char.h"
 #include "platform/core/world.h"
 #include "platform/net/engine/network_system.h"
@@ -12,9 +13,8 @@ bool GoOnline(World& world, const std::string& hostPort, std::string* error) {
     auto colon = hostPort.rfind(':');
     unsigned port = 0;
     if (colon == std::string::npos ||
-        std::from_chars(hostPort.data() + colon + 1, hostPort.data() + hostPort.size(), port).ec !=
-            std::errc() ||
-        port == 0 || port > 65535) {
+        !apps::ParseNumber(std::string_view(hostPort).substr(colon + 1), port) || port == 0 ||
+        port > 65535) {
         *error = "--online wants HOST:PORT, got '" + hostPort + "'";
         return false;
     }
