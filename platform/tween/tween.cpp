@@ -29,7 +29,7 @@ TweenHandle& TweenHandle::SetSnapping(bool snapping) {
     return *this;
 }
 
-TweenSystem::TweenSystem() { tweens_.reserve(128); }
+TweenSystem::TweenSystem() = default;
 
 TweenHandle TweenSystem::Add(SceneObject& target, Channel channel, Vector3 to, float duration) {
     std::uint32_t index;

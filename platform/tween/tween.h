@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -104,7 +105,9 @@ private:
     void Apply(Tween& t, float eased, std::int64_t loop);
     void Release(std::uint32_t index);
 
-    std::vector<Tween> tweens_;
+    // A deque: a getter or setter may start tweens while its own is being run, and growing
+    // the table must not move the running one.
+    std::deque<Tween> tweens_;
     std::vector<std::uint32_t> free_;
     std::size_t count_ = 0;
 };

@@ -99,5 +99,23 @@ TEST_F(TweenTest, CustomValueAndTwoTweensOnOneProperty) {
     EXPECT_EQ(tweens.Count(), 0u);
 }
 
+// A getter or setter may start tweens of its own (a widget that animates its children when
+// resized); the tween whose callback it is must still be sound when the table grows under it.
+TEST_F(TweenTest, CallbacksThatStartManyTweensLeaveTheRunningOneSound) {
+    Vector3 size{0, 0, 0};
+    bool spawned = false;
+    auto spawnMany = [&] {
+        if (spawned) return;
+        spawned = true;
+        for (int i = 0; i < 300; ++i) tweens.ScaleTo(obj, {2, 2, 2}, 1.0f);
+    };
+    tweens.ValueTo(obj, [&] { spawnMany(); return size; }, [&](Vector3 v) { size = v; },
+                   {10, 0, 0}, 0.5f)
+        .SetEase(1);
+    world.RunFrames(12, kDt);
+    EXPECT_EQ(size.x, 10.0f);
+    EXPECT_TRUE(spawned);
+}
+
 }  // namespace
 }  // namespace arena::tween
