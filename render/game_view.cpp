@@ -24,8 +24,8 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/virtual_joystick.h"
-#include "render/renderer.h"
 #include "render/glm_matrix.h"
+#include "render/renderer.h"
 
 namespace arena::render {
 namespace {
@@ -52,16 +52,23 @@ UiRect Filled(UiRect r, const Image& image) {
     float f = image.FillAmount();
     float w = r.width * f, h = r.height * f;
     switch (image.fillDirection) {
-        case FillDirection::LeftToRight: return {r.x, r.y, w, r.height};
-        case FillDirection::RightToLeft: return {r.x + r.width - w, r.y, w, r.height};
-        case FillDirection::BottomToTop: return {r.x, r.y, r.width, h};
-        case FillDirection::TopToBottom: return {r.x, r.y + r.height - h, r.width, h};
-        case FillDirection::Radial360: return f > 0.0f ? r : UiRect{};
+        case FillDirection::LeftToRight:
+            return {r.x, r.y, w, r.height};
+        case FillDirection::RightToLeft:
+            return {r.x + r.width - w, r.y, w, r.height};
+        case FillDirection::BottomToTop:
+            return {r.x, r.y, r.width, h};
+        case FillDirection::TopToBottom:
+            return {r.x, r.y + r.height - h, r.width, h};
+        case FillDirection::Radial360:
+            return f > 0.0f ? r : UiRect{};
     }
     return r;
 }
 
-Color Scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+Color Scaled(Color c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
 
 // How a label's font size becomes drawn text: `unitsPerFont` painter units per font unit,
 // `screenPerUnit` screen pixels per painter unit. On the screen (1 pixel a unit) the text is
@@ -228,8 +235,8 @@ struct GameView::Impl {
             }
             const SceneObject& co = canvas.Object();
             if (current != &canvas) {
-                glm::mat4 m = viewProjection *
-                              Trs(co.Position(), co.Rotation(), co.LossyScale()) * kFlipY;
+                glm::mat4 m =
+                    viewProjection * Trs(co.Position(), co.Rotation(), co.LossyScale()) * kFlipY;
                 r.Paint().BeginWorld(ToArray(m));
                 current = &canvas;
                 canvasScreenPerUnit = PixelsPerUnit(co.Position()) * std::fabs(co.LossyScale().y);
@@ -250,8 +257,8 @@ struct GameView::Impl {
         int pixels = 16;
         if (const Text* caption = d->captionText.Get()) {
             if (const auto* rt = caption->Object().GetComponent<RectTransform>())
-                pixels = static_cast<int>(std::lround(static_cast<float>(caption->fontSize) *
-                                                      rt->ScreenScale().y));
+                pixels = static_cast<int>(
+                    std::lround(static_cast<float>(caption->fontSize) * rt->ScreenScale().y));
         }
         for (int i = 0; i < d->OptionCount(); ++i) {
             render::Rect box = FromScreen(d->OptionScreenRect(i));
@@ -272,8 +279,8 @@ CameraView GameView::ViewOf(const Camera& camera) {
     CameraView v;
     v.position = camera.Object().Position();
     v.rotation = camera.Object().Rotation();
-    v.fieldOfView = std::isfinite(camera.fieldOfView) ? std::clamp(camera.fieldOfView, 1.0f, 179.0f)
-                                                      : 60.0f;
+    v.fieldOfView =
+        std::isfinite(camera.fieldOfView) ? std::clamp(camera.fieldOfView, 1.0f, 179.0f) : 60.0f;
     v.nearClip = camera.nearClip > 0.0f ? camera.nearClip : 0.3f;
     v.farClip = camera.farClip > v.nearClip ? camera.farClip : v.nearClip + 1000.0f;
     return v;
@@ -303,8 +310,8 @@ void GameView::Draw(Renderer& r, World& world) {
     s.camera = ChooseCamera(world, s.stats.overview);
     r.DrawWorld(world, s.camera);
     s.viewProjection = glm::make_mat4(r.LastFrame().ViewProjection().data());
-    s.pixelsAtUnitDepth = static_cast<float>(s.height) * 0.5f /
-                          std::tan(glm::radians(s.camera.fieldOfView * 0.5f));
+    s.pixelsAtUnitDepth =
+        static_cast<float>(s.height) * 0.5f / std::tan(glm::radians(s.camera.fieldOfView * 0.5f));
 
     s.DrawWorldLabels(r, world);
     s.DrawCanvases(r, world, true);
@@ -320,6 +327,8 @@ void GameView::Draw(Renderer& r, World& world) {
     r.Paint().BeginScreen(s.width, s.height);
 }
 
-const GameViewStats& GameView::Stats() const { return impl_->stats; }
+const GameViewStats& GameView::Stats() const {
+    return impl_->stats;
+}
 
 }  // namespace arena::render

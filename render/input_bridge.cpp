@@ -8,10 +8,14 @@ namespace arena::render {
 
 int EngineMouseButton(int windowButton) {
     switch (windowButton) {
-        case 1: return 0;
-        case 2: return 2;
-        case 3: return 1;
-        default: return -1;
+        case 1:
+            return 0;
+        case 2:
+            return 2;
+        case 3:
+            return 1;
+        default:
+            return -1;
     }
 }
 

@@ -6,9 +6,9 @@
 namespace arena::render {
 namespace {
 
-constexpr std::string_view kNames[] = {"circle", "ring",  "rounded",   "glow",     "knob",
-                                       "arrow",  "coin",  "gem",       "crosshair", "joystick",
-                                       "portrait"};
+constexpr std::string_view kNames[] = {"circle",    "ring",     "rounded", "glow",
+                                       "knob",      "arrow",    "coin",    "gem",
+                                       "crosshair", "joystick", "portrait"};
 
 // Coverage of a signed distance (negative inside), anti-aliased over about one pixel.
 float Coverage(float distance, float pixel) {

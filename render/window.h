@@ -46,7 +46,7 @@ struct WindowEvent {
     std::int64_t finger = 0;
     // Printable keys are their lower-case character ('a', '1', ' '); others use keyName.
     int key = 0;
-    std::string keyName;  // "Space", "Escape", "Left", "A", "Return", ...
+    std::string keyName;       // "Space", "Escape", "Left", "A", "Return", ...
     Key inputKey = Key::None;  // the engine's key, by position on the keyboard
     bool control = false;      // a Ctrl key was held with this key
     std::string text;

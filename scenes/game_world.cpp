@@ -32,9 +32,9 @@ void SetUpGameWorld(World& world, const GameWorldOptions& options) {
     if (options.inMemoryStore) {
         world.AddSystem<store::StoreSystem>(store::KeyValueStore::OpenInMemory(log));
     } else {
-        std::filesystem::path path =
-            options.storePath.empty() ? store::KeyValueStore::DefaultPath()
-                                  : std::filesystem::path(options.storePath);
+        std::filesystem::path path = options.storePath.empty()
+                                         ? store::KeyValueStore::DefaultPath()
+                                         : std::filesystem::path(options.storePath);
         world.AddSystem<store::StoreSystem>(store::KeyValueStore::Open(path, log));
     }
     RegisterScenes(world);

@@ -150,7 +150,8 @@ void RegisterDemoScene(World& world) {
         SceneObject& walker = w.CreateObject("Walker");
         walker.SetTag("Player");
         walker.AddComponent<Walker>();
-        walker.AddComponent<MeshRenderer>(Primitive::Capsule, Material{"Body", Color::Hex(0x2f6fd6)},
+        walker.AddComponent<MeshRenderer>(Primitive::Capsule,
+                                          Material{"Body", Color::Hex(0x2f6fd6)},
                                           Vector3{0.8f, 0.5f, 0.8f}, Vector3{0.0f, 0.5f, 0.0f});
         w.CreateObject("Head", &walker)
             .AddComponent<MeshRenderer>(Primitive::Sphere, Material{"Skin", Color::Hex(0xf0c8a0)},

@@ -10,15 +10,26 @@
 namespace arena::headless {
 namespace {
 
-bool Number(const std::string& s, float& out) { return apps::ParseNumber(s, out); }
-bool Integer(const std::string& s, std::int64_t& out) { return apps::ParseNumber(s, out); }
+bool Number(const std::string& s, float& out) {
+    return apps::ParseNumber(s, out);
+}
+bool Integer(const std::string& s, std::int64_t& out) {
+    return apps::ParseNumber(s, out);
+}
 
 arena::Key KeyByName(const std::string& n) {
     static const std::pair<const char*, arena::Key> kNamed[] = {
-        {"Space", Key::Space},         {"Return", Key::Return},       {"Escape", Key::Escape},
-        {"Up", Key::UpArrow},          {"Down", Key::DownArrow},      {"Left", Key::LeftArrow},
-        {"Right", Key::RightArrow},    {"Tab", Key::Tab},             {"Backspace", Key::Backspace},
-        {"LeftShift", Key::LeftShift}, {"LeftControl", Key::LeftControl},
+        {"Space", Key::Space},
+        {"Return", Key::Return},
+        {"Escape", Key::Escape},
+        {"Up", Key::UpArrow},
+        {"Down", Key::DownArrow},
+        {"Left", Key::LeftArrow},
+        {"Right", Key::RightArrow},
+        {"Tab", Key::Tab},
+        {"Backspace", Key::Backspace},
+        {"LeftShift", Key::LeftShift},
+        {"LeftControl", Key::LeftControl},
     };
     for (auto& [name, key] : kNamed)
         if (n == name) return key;
@@ -65,7 +76,8 @@ bool InputTimeline::Parse(const std::string& text, std::string* error) {
         std::int64_t frames = 1;
         if (cmd == "joystick" && w.size() == 4) {
             c.kind = Kind::Joystick;
-            if (!Number(w[2], c.value.x) || !Number(w[3], c.value.y)) return fail("bad joystick value");
+            if (!Number(w[2], c.value.x) || !Number(w[3], c.value.y))
+                return fail("bad joystick value");
         } else if (cmd == "tap" && w.size() == 3) {
             c.kind = Kind::Tap;
             target(w[2]);

@@ -31,7 +31,7 @@ private:
         Kind kind = Kind::Tap;
         std::string target;  // object name, or empty when `point` is used
         Vector2 point;
-        Vector2 value;       // joystick value, or drag delta in pixels
+        Vector2 value;  // joystick value, or drag delta in pixels
         int frames = 1;
         arena::Key key = arena::Key::None;
         int line = 0;

@@ -109,7 +109,8 @@ int main(int argc, char** argv) {
     }
 
     arena::World world(seed);
-    arena::scenes::SetUpGameWorld(world, {.inMemoryStore = storePath.empty(), .storePath = storePath});
+    arena::scenes::SetUpGameWorld(world,
+                                  {.inMemoryStore = storePath.empty(), .storePath = storePath});
     arena::RegisterDemoScene(world);
     if (scene.empty()) scene = world.HasScene("GameOnline") ? "GameOnline" : "Demo";
     if (!online.empty()) {

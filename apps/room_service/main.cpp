@@ -14,7 +14,9 @@ namespace {
 
 volatile std::sig_atomic_t gStop = 0;
 
-void OnSignal(int) { gStop = 1; }
+void OnSignal(int) {
+    gStop = 1;
+}
 
 }  // namespace
 
@@ -36,8 +38,9 @@ int main(int argc, char** argv) {
         if (const char* key = std::getenv("ARENA_APP_KEY")) settings.service.appKey = key;
     }
     if (settings.service.appKey.empty()) {
-        std::fprintf(stderr, "room-service: no application key (app_key_file, app_key or "
-                             "ARENA_APP_KEY)\n");
+        std::fprintf(stderr,
+                     "room-service: no application key (app_key_file, app_key or "
+                     "ARENA_APP_KEY)\n");
         return 2;
     }
 
@@ -51,8 +54,9 @@ int main(int argc, char** argv) {
         Logf(&log, LogLevel::kError, "cannot start: %s", error.c_str());
         return 1;
     }
-    Logf(&log, LogLevel::kInfo, "listening on %s ports %u-%u (%d workers)", settings.address.c_str(),
-         settings.port, settings.port + node->workerCount() - 1, node->workerCount());
+    Logf(&log, LogLevel::kInfo, "listening on %s ports %u-%u (%d workers)",
+         settings.address.c_str(), settings.port, settings.port + node->workerCount() - 1,
+         node->workerCount());
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();

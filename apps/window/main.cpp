@@ -1,7 +1,7 @@
 // The game in a window: SDL2 and OpenGL ES 3.0. Owns the loop: window events into the
 // engine's input, one world frame, drawing, swap. The world is set up exactly as the headless
-// runner's, so the same scenes run in both. With --screenshot it draws a number of frames through the offscreen
-// video driver and writes the last one as a PNG, which needs no display.
+// runner's, so the same scenes run in both. With --screenshot it draws a number of frames through
+// the offscreen video driver and writes the last one as a PNG, which needs no display.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -208,7 +208,8 @@ int main(int argc, char** argv) {
         if (sound)
             if (auto* audio = world.GetSystem<audio::AudioSystem>()) pulled = &audio->GetMixer();
         device.Attach(pulled);
-        if (options.scene.empty()) options.scene = world.HasScene("GameOnline") ? "GameOnline" : "Demo";
+        if (options.scene.empty())
+            options.scene = world.HasScene("GameOnline") ? "GameOnline" : "Demo";
         if (!world.LoadSceneNow(options.scene)) {
             std::fprintf(stderr, "arena: no scene named '%s'\n", options.scene.c_str());
             device.Attach(nullptr);
@@ -234,8 +235,7 @@ int main(int argc, char** argv) {
                 if (e.keyName == "F11") window->SetFullscreen(!window->Fullscreen());
                 if (e.keyName == "F3") options.stats = !options.stats;
             }
-            input.Feed(world, events, window->Width(), window->Height(),
-                       window->HasTouchScreen());
+            input.Feed(world, events, window->Width(), window->Height(), window->HasTouchScreen());
             double now = window->Seconds();
             // Offscreen frames are evenly spaced, so a picture does not depend on the machine.
             double dt = offscreen ? 1.0 / 60.0 : std::clamp(now - last, 0.0, 0.1);

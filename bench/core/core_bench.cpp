@@ -37,7 +37,8 @@ void BM_PlainVirtualLoop10k(benchmark::State& state) {
     // The same components, built the same way, called by a bare loop of virtual calls.
     World world;
     std::vector<Ticker*> items;
-    for (int i = 0; i < kCount; ++i) items.push_back(&world.CreateObject("t").AddComponent<Ticker>());
+    for (int i = 0; i < kCount; ++i)
+        items.push_back(&world.CreateObject("t").AddComponent<Ticker>());
     for (auto _ : state)
         for (Ticker* t : items) {
             benchmark::DoNotOptimize(t);

@@ -95,9 +95,15 @@ void* CountingAlloc(size_t size) {
     g_bulletAllocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size);
 }
-void Free(void* p) { std::free(p); }
-std::uint64_t BulletAllocations() { return g_bulletAllocations.load(std::memory_order_relaxed); }
-std::uint64_t AllAllocations() { return bench::AllocationCount() + BulletAllocations(); }
+void Free(void* p) {
+    std::free(p);
+}
+std::uint64_t BulletAllocations() {
+    return g_bulletAllocations.load(std::memory_order_relaxed);
+}
+std::uint64_t AllAllocations() {
+    return bench::AllocationCount() + BulletAllocations();
+}
 
 // Added after the game's facilities: its OnNetwork runs just before the fixed steps and its
 // OnFixedStep just after the physics step (the only facility with a fixed step), so what is
@@ -134,10 +140,16 @@ public:
         return Count([&] { return inner_.Send(ch, data); });
     }
     void Disconnect() override {
-        Count([&] { inner_.Disconnect(); return true; });
+        Count([&] {
+            inner_.Disconnect();
+            return true;
+        });
     }
     void Flush() override {
-        Count([&] { inner_.Flush(); return true; });
+        Count([&] {
+            inner_.Flush();
+            return true;
+        });
     }
 
 private:
@@ -216,7 +228,8 @@ const char* Owner(const std::vector<std::string>& names) {
             Contains(n, "arena::Nav") || Contains(n, "libDetour") || Contains(n, "libRecast") ||
             n.rfind("dt", 0) == 0)
             return "physics/nav";
-        if (Contains(n, "arena::net::Memory") || Contains(n, "CountedTransport")) return "transport";
+        if (Contains(n, "arena::net::Memory") || Contains(n, "CountedTransport"))
+            return "transport";
         if (Contains(n, "arena::game::")) return "game";
     }
     return "engine";
@@ -224,8 +237,9 @@ const char* Owner(const std::vector<std::string>& names) {
 
 bool Noise(const std::string& n) {
     return Contains(n, "operator new") || Contains(n, "TraceHook") || Contains(n, "Count(") ||
-           Contains(n, "alloc_counter") || n.rfind("std::", 0) == 0 || n.rfind("void std::", 0) == 0 ||
-           Contains(n, "__gnu_cxx") || Contains(n, "arena_room_bench(+");
+           Contains(n, "alloc_counter") || n.rfind("std::", 0) == 0 ||
+           n.rfind("void std::", 0) == 0 || Contains(n, "__gnu_cxx") ||
+           Contains(n, "arena_room_bench(+");
 }
 
 void PrintSites(const char* title, const Sites& sites) {
@@ -257,7 +271,8 @@ void PrintSites(const char* title, const Sites& sites) {
 
 // --- the room ---------------------------------------------------------------------------------
 
-std::size_t CountTagged(World& w, const char* const* tags, std::size_t n, std::vector<SceneObject*>& scratch) {
+std::size_t CountTagged(World& w, const char* const* tags, std::size_t n,
+                        std::vector<SceneObject*>& scratch) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < n; ++i) {
         scratch.clear();
@@ -266,7 +281,6 @@ std::size_t CountTagged(World& w, const char* const* tags, std::size_t n, std::v
     }
     return count;
 }
-
 
 class ArenaRoom {
 public:
@@ -307,8 +321,10 @@ public:
             if (!net->IsMasterClient()) return false;
             for (int i = 0; i < kPickUps; ++i) {
                 const float a = 360.0f * float(i) / kPickUps;
-                const Vector3 at = Quaternion::AngleAxis(a, Vector3::Up()) * Vector3{0, 0, kPickUpRing};
-                net->Instantiate(kPickUpKinds[i % std::size(kPickUpKinds)], at, Quaternion::Identity());
+                const Vector3 at =
+                    Quaternion::AngleAxis(a, Vector3::Up()) * Vector3{0, 0, kPickUpRing};
+                net->Instantiate(kPickUpKinds[i % std::size(kPickUpKinds)], at,
+                                 Quaternion::Identity());
             }
         }
         Frame(2);
@@ -356,8 +372,8 @@ public:
         std::vector<game::PlayerControl*> all;
         w.FindObjectsOfType(all);
         std::vector<SceneObject*> scratch;
-        std::fprintf(stderr, "frame %d: %zu objects, in room %d, bullets %zu, pick-ups %zu\n", frame,
-                     w.ObjectCount(), w.GetSystem<net::NetworkSystem>()->InRoom(),
+        std::fprintf(stderr, "frame %d: %zu objects, in room %d, bullets %zu, pick-ups %zu\n",
+                     frame, w.ObjectCount(), w.GetSystem<net::NetworkSystem>()->InRoom(),
                      CountTagged(w, kBulletTags, std::size(kBulletTags), scratch),
                      CountTagged(w, kPickUpKinds, std::size(kPickUpKinds), scratch));
         if (std::getenv("ARENA_BENCH_LOG_PICKUPS"))
@@ -365,11 +381,13 @@ public:
                 scratch.clear();
                 w.FindAllWithTag(tag, scratch);
                 for (SceneObject* o : scratch)
-                    std::fprintf(stderr, "  %s at %.1f %.1f %.1f\n", tag, o->Position().x, o->Position().y, o->Position().z);
+                    std::fprintf(stderr, "  %s at %.1f %.1f %.1f\n", tag, o->Position().x,
+                                 o->Position().y, o->Position().z);
             }
         for (game::PlayerControl* pc : all) {
             const Vector3 p = pc->Object().Position();
-            std::fprintf(stderr, "  HP %d%s at %.1f %.1f %.1f\n", pc->HP, pc->IsLocal() ? " (own)" : "", p.x, p.y, p.z);
+            std::fprintf(stderr, "  HP %d%s at %.1f %.1f %.1f\n", pc->HP,
+                         pc->IsLocal() ? " (own)" : "", p.x, p.y, p.z);
         }
     }
     std::size_t PlayerCount() const { return worlds_.size(); }
@@ -402,7 +420,8 @@ private:
         s.port = kPort;
         s.appKey = kAppKey;
         net->SetSettings(s);
-        game::profile::SetSavedNama(w.GetSystem<store::StoreSystem>()->Store(), "Pemain" + std::to_string(i));
+        game::profile::SetSavedNama(w.GetSystem<store::StoreSystem>()->Store(),
+                                    "Pemain" + std::to_string(i));
         w.LoadSceneNow(scenes::kConnectScene);
         if (!RunUntil([&] { return w.SceneName() == scenes::kLobbyScene; })) return false;
         if (auto* d = w.Find("DropDownSkin")) d->GetComponent<Dropdown>()->SetValue(i % 4);
@@ -429,8 +448,8 @@ private:
             if (auto* buttons = w.FindObjectOfType<game::FungsiTombol>()) buttons->Btn_Tembak();
         }
         const float a = 6.2831853f * (float(frame_) * kDt / kLapSeconds + 0.2f * float(i));
-        const Vector2 at = stickCentre_[std::size_t(i)] +
-                           Vector2{std::cos(a), std::sin(a)} * (0.9f * stickRadius_[std::size_t(i)]);
+        const Vector2 at = stickCentre_[std::size_t(i)] + Vector2{std::cos(a), std::sin(a)} *
+                                                              (0.9f * stickRadius_[std::size_t(i)]);
         worlds_[std::size_t(i)]->GetSystem<InputSystem>()->Pending().TouchMove(1, at);
     }
 
@@ -478,7 +497,8 @@ void RunRoom(benchmark::State& state, bool stripped) {
     characters.reserve(64);
     double bullets = 0, pickUps = 0;
     std::uint64_t total = 0, bullet = 0, fixedStart = probe->FixedStepAllocations();
-    std::uint64_t quietFrames = 0, quietTotal = 0, quietPhysics = 0, quietTransport = 0, transport = 0;
+    std::uint64_t quietFrames = 0, quietTotal = 0, quietPhysics = 0, quietTransport = 0,
+                  transport = 0;
     const bool trace = g_traceRequested && !stripped;
     Sites quietSites, busySites;
     if (trace) {
@@ -526,7 +546,8 @@ void RunRoom(benchmark::State& state, bool stripped) {
     }
     if (trace) {
         bench::SetAllocationHook(nullptr);
-        if (g_traceDropped) std::printf("(%zu allocations past the trace buffer)\n", g_traceDropped);
+        if (g_traceDropped)
+            std::printf("(%zu allocations past the trace buffer)\n", g_traceDropped);
         PrintSites("frames that created or destroyed no object", quietSites);
         PrintSites("frames that created or destroyed objects", busySites);
     }
@@ -538,7 +559,9 @@ void RunRoom(benchmark::State& state, bool stripped) {
     characters.clear();
     w.FindObjectsOfType(characters);
     std::sort(micros.begin(), micros.end());
-    auto at = [&](double q) { return micros.empty() ? 0.0 : micros[std::size_t(q * double(micros.size() - 1))]; };
+    auto at = [&](double q) {
+        return micros.empty() ? 0.0 : micros[std::size_t(q * double(micros.size() - 1))];
+    };
     state.counters["allocs_per_frame"] = double(total) / frames;
     state.counters["physics_allocs_per_frame"] = double(physics) / frames;
     state.counters["transport_allocs_per_frame"] = double(transport) / frames;
@@ -546,7 +569,8 @@ void RunRoom(benchmark::State& state, bool stripped) {
     state.counters["game_allocs_per_frame"] = double(total - physics - transport) / frames;
     state.counters["quiet_frame_share"] = double(quietFrames) / frames;
     state.counters["game_allocs_per_quiet_frame"] =
-        quietFrames ? double(quietTotal - quietPhysics - quietTransport) / double(quietFrames) : 0.0;
+        quietFrames ? double(quietTotal - quietPhysics - quietTransport) / double(quietFrames)
+                    : 0.0;
     state.counters["physics_allocs_per_quiet_frame"] =
         quietFrames ? double(quietPhysics) / double(quietFrames) : 0.0;
     state.counters["bullets"] = bullets / frames;
@@ -558,11 +582,18 @@ void RunRoom(benchmark::State& state, bool stripped) {
     if (game::PlayerControl* me = ArenaRoom::Local(w)) state.counters["hp"] = me->HP;
 }
 
-void BM_ArenaRoomFrame(benchmark::State& state) { RunRoom(state, false); }
-void BM_ArenaRoomEmptyWorld(benchmark::State& state) { RunRoom(state, true); }
+void BM_ArenaRoomFrame(benchmark::State& state) {
+    RunRoom(state, false);
+}
+void BM_ArenaRoomEmptyWorld(benchmark::State& state) {
+    RunRoom(state, true);
+}
 
 BENCHMARK(BM_ArenaRoomFrame)->UseManualTime()->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ArenaRoomEmptyWorld)->UseManualTime()->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ArenaRoomEmptyWorld)
+    ->UseManualTime()
+    ->Iterations(kFrames)
+    ->Unit(benchmark::kMicrosecond);
 
 // Prints the usual table, then the whole frame over the empty world's.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -575,9 +606,11 @@ public:
         auto whole = times_.find("BM_ArenaRoomFrame");
         auto empty = times_.find("BM_ArenaRoomEmptyWorld");
         if (whole == times_.end() || empty == times_.end()) return;
-        std::printf("room of %d: whole frame %.1f us (%.1f%% of a 60 fps frame), empty world %.1f us, ratio %.2f\n",
-                    kPlayers, whole->second, whole->second / (1e6 / 60.0) * 100.0, empty->second,
-                    whole->second / empty->second);
+        std::printf(
+            "room of %d: whole frame %.1f us (%.1f%% of a 60 fps frame), empty world %.1f us, "
+            "ratio %.2f\n",
+            kPlayers, whole->second, whole->second / (1e6 / 60.0) * 100.0, empty->second,
+            whole->second / empty->second);
     }
 
 private:

@@ -6,15 +6,15 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 
 #include "bench/support/alloc_counter.h"
+#include "platform/camera/camera.h"
 #include "platform/core/world.h"
 #include "platform/graphics/mesh_renderer.h"
-#include "platform/camera/camera.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
@@ -112,13 +112,18 @@ void BuildHudAndCamera(World& w) {
         ->type = ImageType::Filled;
     const char* counters[] = {"12", "3", "1", "450"};
     for (int i = 0; i < 4; ++i)
-        Label(w, Widget(w, canvas, {1, 1}, {-90.0f - 130.0f * i, -40}, {120, 44},
-                        Color::Hex(0x000000, 0.3f), "rounded"),
+        Label(w,
+              Widget(w, canvas, {1, 1}, {-90.0f - 130.0f * i, -40}, {120, 44},
+                     Color::Hex(0x000000, 0.3f), "rounded"),
               counters[i], 26);
     for (int i = 0; i < 3; ++i)
-        Label(w, Widget(w, canvas, {0.5f, 0}, {-110.0f + 110.0f * i, 60}, {96, 64},
-                        Color::Hex(0x2B3440, 0.85f), "rounded"),
-              i == 0 ? "Pukul" : i == 1 ? "Pistol" : "Senapan", 20);
+        Label(w,
+              Widget(w, canvas, {0.5f, 0}, {-110.0f + 110.0f * i, 60}, {96, 64},
+                     Color::Hex(0x2B3440, 0.85f), "rounded"),
+              i == 0   ? "Pukul"
+              : i == 1 ? "Pistol"
+                       : "Senapan",
+              20);
     const char* buttons[] = {"Tembak", "Loncat", "Senjata"};
     for (int i = 0; i < 3; ++i) {
         SceneObject& b = Widget(w, canvas, {1, 0}, {-150.0f - 150.0f * i, 150.0f + 60.0f * i},
@@ -194,8 +199,10 @@ void Frames(benchmark::State& state, World& world, Renderer& r, GameView& view, 
     double cpu = 0, wall = 0, build = 0, gpu = 0;
     int drawCalls = 0, meshCalls = 0, instances = 0, n = 0;
     for (auto _ : state) {
-        if (animate) Animate(world, ++n);
-        else world.Step(1.0f / 60.0f);
+        if (animate)
+            Animate(world, ++n);
+        else
+            world.Step(1.0f / 60.0f);
         double threadStart = ThreadMicros();
         auto start = Clock::now();
         r.BeginFrame(kWidth, kHeight);
@@ -279,7 +286,6 @@ void BM_EmptyFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
-
 
 }  // namespace
 }  // namespace arena::render

@@ -147,9 +147,12 @@ BENCHMARK(BM_RelayUnbufferedMessage);
 // A buffered restatement that replaces the previous one: the cache stays one entry long.
 void BM_RelayReplacingMessage(benchmark::State& state) {
     BenchRoom room;
-    const auto frame = BenchRoom::Frame(
-        wire::SendRoomMessage{BenchRoom::kObject, "SetSkin",
-                              net::kMessageBuffered | net::kMessageReplaces, 0, {int32_t{4}}});
+    const auto frame =
+        BenchRoom::Frame(wire::SendRoomMessage{BenchRoom::kObject,
+                                               "SetSkin",
+                                               net::kMessageBuffered | net::kMessageReplaces,
+                                               0,
+                                               {int32_t{4}}});
     RelayEach(state, room, net::Channel::kReliable, frame);
 }
 BENCHMARK(BM_RelayReplacingMessage);
@@ -159,10 +162,10 @@ BENCHMARK(BM_RelayReplacingMessage);
 void BM_LateJoinReplay10k(benchmark::State& state) {
     BenchRoom room;
     for (int32_t i = 0; i < 10000; ++i) {
-        room.Receive(1, net::Channel::kReliable,
-                     BenchRoom::Frame(wire::SendRoomMessage{BenchRoom::kObject, "Score",
-                                                            net::kMessageBuffered, 0,
-                                                            {i, std::string(8, 's')}}));
+        room.Receive(
+            1, net::Channel::kReliable,
+            BenchRoom::Frame(wire::SendRoomMessage{
+                BenchRoom::kObject, "Score", net::kMessageBuffered, 0, {i, std::string(8, 's')}}));
         if (i % 64 == 63) room.service.Tick();
     }
     room.service.Tick();
@@ -180,8 +183,9 @@ void BM_LateJoinReplay10k(benchmark::State& state) {
         room.service.Tick();
         state.ResumeTiming();
     }
-    state.counters["replay_bytes"] = benchmark::Counter(
-        static_cast<double>(room.transport.bytes - bytes) / static_cast<double>(state.iterations()));
+    state.counters["replay_bytes"] =
+        benchmark::Counter(static_cast<double>(room.transport.bytes - bytes) /
+                           static_cast<double>(state.iterations()));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 10000);
 }
 BENCHMARK(BM_LateJoinReplay10k)->Unit(benchmark::kMicrosecond);

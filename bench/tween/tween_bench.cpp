@@ -14,10 +14,22 @@ void BM_RunningTweens1k(benchmark::State& state) {
     for (int i = 0; i < 1000; ++i) {
         SceneObject& o = world.CreateObject("t");
         switch (i % 4) {
-            case 0: tweens.ScaleTo(o, {2, 2, 2}, 1.0f).SetEase(i % 36).SetLoops(-1, LoopType::Yoyo); break;
-            case 1: tweens.LocalMoveTo(o, {0, 5, 0}, 0.7f).SetEase(i % 36).SetLoops(-1, LoopType::Restart); break;
-            case 2: tweens.RotateTo(o, {0, 0, 90}, 1.3f).SetEase(i % 36).SetLoops(-1, LoopType::Incremental); break;
-            default: tweens.MoveAxisTo(o, 1, 3.0f, 0.9f).SetEase(i % 36).SetLoops(-1, LoopType::Yoyo); break;
+            case 0:
+                tweens.ScaleTo(o, {2, 2, 2}, 1.0f).SetEase(i % 36).SetLoops(-1, LoopType::Yoyo);
+                break;
+            case 1:
+                tweens.LocalMoveTo(o, {0, 5, 0}, 0.7f)
+                    .SetEase(i % 36)
+                    .SetLoops(-1, LoopType::Restart);
+                break;
+            case 2:
+                tweens.RotateTo(o, {0, 0, 90}, 1.3f)
+                    .SetEase(i % 36)
+                    .SetLoops(-1, LoopType::Incremental);
+                break;
+            default:
+                tweens.MoveAxisTo(o, 1, 3.0f, 0.9f).SetEase(i % 36).SetLoops(-1, LoopType::Yoyo);
+                break;
         }
     }
     for (int i = 0; i < 3; ++i) world.Step(1.0f / 60.0f);

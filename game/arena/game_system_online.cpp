@@ -20,7 +20,6 @@ namespace {
 constexpr float kLebarDarahPenuh = 551.998f;
 constexpr float kLamaTweenDarah = 0.2f;
 
-
 // Scores come from other players' machines too; a sum past the integer range stays at its end
 // instead of wrapping (or being undefined).
 int TambahJenuh(int a, int b) {
@@ -98,13 +97,15 @@ void GameSystemOnline::TambahScore(int data) {
 
 void GameSystemOnline::TambahKoin(int data) {
     DataCoin += data;
-    if (store::KeyValueStore* store = store::StoreSystem::Of(GetWorld())) profile::SetKoin(*store, DataCoin);
+    if (store::KeyValueStore* store = store::StoreSystem::Of(GetWorld()))
+        profile::SetKoin(*store, DataCoin);
     SetText();
 }
 
 void GameSystemOnline::TambahGem(int data) {
     DataGem += data;
-    if (store::KeyValueStore* store = store::StoreSystem::Of(GetWorld())) profile::SetGem(*store, DataGem);
+    if (store::KeyValueStore* store = store::StoreSystem::Of(GetWorld()))
+        profile::SetGem(*store, DataGem);
     SetText();
 }
 

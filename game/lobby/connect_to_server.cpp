@@ -8,6 +8,8 @@ void ConnectToServer::OnFirstFrame() {
     if (auto* net = GetWorld().GetSystem<net::NetworkSystem>()) net->ConnectUsingSettings();
 }
 
-void ConnectToServer::OnConnectedToMaster() { GetWorld().LoadScene("JoinRoom"); }
+void ConnectToServer::OnConnectedToMaster() {
+    GetWorld().LoadScene("JoinRoom");
+}
 
 }  // namespace arena::game

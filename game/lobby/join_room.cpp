@@ -11,7 +11,9 @@ constexpr int kRoomNameLength = 15;
 constexpr int kMaxPlayers = 5;
 }  // namespace
 
-net::NetworkSystem* JoinRoom::Net() const { return GetWorld().GetSystem<net::NetworkSystem>(); }
+net::NetworkSystem* JoinRoom::Net() const {
+    return GetWorld().GetSystem<net::NetworkSystem>();
+}
 
 void JoinRoom::OnFirstFrame() {
     Random& random = GetWorld().GetRandom();

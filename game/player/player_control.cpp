@@ -30,8 +30,9 @@ constexpr float kJumpTimeout = 10.0f;
 constexpr float kSpeedGun = 5.0f;
 constexpr float kSpeedMelee = 7.0f;
 
-Quaternion Yaw(float degrees) { return Quaternion::AngleAxis(degrees, Vector3::Up()); }
-
+Quaternion Yaw(float degrees) {
+    return Quaternion::AngleAxis(degrees, Vector3::Up());
+}
 
 }  // namespace
 
@@ -54,7 +55,8 @@ void PlayerControl::OnFirstFrame() {
     source = Ref<audio::AudioSource>(GetComponent<audio::AudioSource>());
     if (SceneObject* sub = world.FindWithTag("SubCamera"))
         SubCamera = Ref<Camera>(sub->GetComponent<Camera>());
-    if (!JoystickKiri) JoystickKiri = Ref<VirtualJoystick>(world.FindObjectOfType<VirtualJoystick>());
+    if (!JoystickKiri)
+        JoystickKiri = Ref<VirtualJoystick>(world.FindObjectOfType<VirtualJoystick>());
     if (!GSO) GSO = Ref<GameSystemOnline>(world.FindObjectOfType<GameSystemOnline>());
     GameSystemOnline* gso = GSO.Get();
     WeaponManager* wm = WM.Get();
@@ -157,8 +159,7 @@ void PlayerControl::PlayerMovement() {
         Rot = Yaw(CameraAngle + 180.0f + angle);
     }
     if (a && body) a->SetBool("Jalan", body->Velocity().x != 0.0f);
-    if (!IsPakeMotor && !IsKnock)
-        Object().SetRotation(Lerp(Object().Rotation(), Rot, kEaseFacing));
+    if (!IsPakeMotor && !IsKnock) Object().SetRotation(Lerp(Object().Rotation(), Rot, kEaseFacing));
 
     float dy = 0.0f;
     for (TouchDragField* field : {TouchField.Get(), TouchField2.Get()}) {
@@ -232,7 +233,9 @@ SceneObject* PlayerControl::CheckTarget() {
     return GG.Get();
 }
 
-void PlayerControl::MunculSuara(const audio::ClipPtr& clip) { Play(clip); }
+void PlayerControl::MunculSuara(const audio::ClipPtr& clip) {
+    Play(clip);
+}
 
 void PlayerControl::Play(const audio::ClipPtr& clip) {
     if (clip && source) source->PlayOneShot(clip);
@@ -336,7 +339,9 @@ void PlayerControl::KnockCustom(SceneObject* dir, float Knock) {
     }
 }
 
-void PlayerControl::CheckKnock() { IsKnock = false; }
+void PlayerControl::CheckKnock() {
+    IsKnock = false;
+}
 
 void PlayerControl::RestartKarakter() {
     TambahDarah(100);

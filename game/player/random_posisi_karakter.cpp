@@ -6,7 +6,9 @@
 
 namespace arena::game {
 
-void RandomPosisiKarakter::OnCreate() { instance = Ref<RandomPosisiKarakter>(this); }
+void RandomPosisiKarakter::OnCreate() {
+    instance = Ref<RandomPosisiKarakter>(this);
+}
 
 void RandomPosisiKarakter::OnFirstFrame() {
     SceneObject* point = Posisi();

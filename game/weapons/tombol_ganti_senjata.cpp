@@ -4,7 +4,9 @@
 
 namespace arena::game {
 
-void TombolGantiSenjata::OnFirstFrame() { GantiWarna(0); }
+void TombolGantiSenjata::OnFirstFrame() {
+    GantiWarna(0);
+}
 
 void TombolGantiSenjata::GantiWarna(int ID) {
     if (Warna.size() < 2) return;

@@ -32,7 +32,6 @@ constexpr const char* kClipPutar = "putar1f";
 const net::RpcOptions kPerSenjata{.buffered = true, .replaces = true, .keyArgCount = 1};
 const net::RpcOptions kSatuSaja{.buffered = true, .replaces = true, .keyArgCount = 0};
 
-
 void Tampil(const Ref<SceneObject>& object, bool active) {
     if (SceneObject* o = object.Get()) o->SetActive(active);
 }
@@ -184,7 +183,8 @@ void WeaponManager::PeluruNembak(SceneObject* posisi, Camera* cam) {
         SceneObject* peluru = nullptr;
         if (SpawnChar::DalamRoom(world)) {
             if (auto* net = world.GetSystem<net::NetworkSystem>())
-                peluru = net->Instantiate(gun.ObjPeluru, posisi->Position(), Quaternion::Identity());
+                peluru =
+                    net->Instantiate(gun.ObjPeluru, posisi->Position(), Quaternion::Identity());
         } else {
             peluru = world.Instantiate(gun.ObjPeluru, posisi->Position(), Quaternion::Identity());
         }
@@ -196,7 +196,8 @@ void WeaponManager::PeluruNembak(SceneObject* posisi, Camera* cam) {
         }
         if (GameSystemOnline* gso = GSO.Get())
             if (TombolGantiSenjata* bar = gso->Senjata.Get())
-                bar->SetInfoPeluru(id, static_cast<int>(gun.Peluru.x), static_cast<int>(gun.Peluru.y));
+                bar->SetInfoPeluru(id, static_cast<int>(gun.Peluru.x),
+                                   static_cast<int>(gun.Peluru.y));
         return;
     }
     if (gun.Peluru.y > 0.0f) {
@@ -232,7 +233,8 @@ void WeaponManager::TambahPeluru(int IdSenjata, int Penambahan) {
 void WeaponManager::SetSemuaInfoPeluru() {
     for (std::size_t i = 0; i < Tembakan.size(); ++i)
         if (TombolSenjataInfo* info = Info(static_cast<int>(i)))
-            info->SetTeks(static_cast<int>(Tembakan[i].Peluru.x), static_cast<int>(Tembakan[i].Peluru.y));
+            info->SetTeks(static_cast<int>(Tembakan[i].Peluru.x),
+                          static_cast<int>(Tembakan[i].Peluru.y));
 }
 
 void WeaponManager::MainkanSuara(const audio::ClipPtr& clip) {

@@ -9,7 +9,9 @@ void AdsClient::Initialize() {
     ++initializeCount_;
 }
 
-void AdsClient::ShowInterstitial() { ++interstitials_; }
+void AdsClient::ShowInterstitial() {
+    ++interstitials_;
+}
 
 void AdsClient::ShowRewarded(std::function<void(bool watched)> done) {
     ++rewarded_;

@@ -69,8 +69,8 @@ int Animator::Param(std::string_view name, ParameterType type) const {
     ParameterType actual = controller_->Parameters()[std::size_t(i)].type;
     if (actual != type) {
         if (FirstWarning('t', name))
-            Warn("parameter '" + std::string(name) + "' is a " + ParameterTypeName(actual) + ", not a " +
-                 ParameterTypeName(type));
+            Warn("parameter '" + std::string(name) + "' is a " + ParameterTypeName(actual) +
+                 ", not a " + ParameterTypeName(type));
         return -1;
     }
     return i;

@@ -7,7 +7,9 @@ namespace arena {
 
 Component::~Component() = default;
 
-World& Component::GetWorld() const { return object_->GetWorld(); }
+World& Component::GetWorld() const {
+    return object_->GetWorld();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -31,8 +33,12 @@ RoutineId Component::StartRoutine(Routine routine) {
     return w.Routines().Start(this, std::move(routine));
 }
 
-void Component::StopRoutine(RoutineId id) { GetWorld().Routines().Stop(id); }
+void Component::StopRoutine(RoutineId id) {
+    GetWorld().Routines().Stop(id);
+}
 
-void Component::StopAllRoutines() { GetWorld().Routines().StopAll(this); }
+void Component::StopAllRoutines() {
+    GetWorld().Routines().StopAll(this);
+}
 
 }  // namespace arena

@@ -67,9 +67,15 @@ protected:
 
 public:
     // Called by the physics facility on the engine's thread.
-    void DeliverTriggerEnter(Collider& other) { if (live_) OnTriggerEnter(other); }
-    void DeliverTriggerExit(Collider& other) { if (live_) OnTriggerExit(other); }
-    void DeliverCollisionEnter(const Collision& c) { if (live_) OnCollisionEnter(c); }
+    void DeliverTriggerEnter(Collider& other) {
+        if (live_) OnTriggerEnter(other);
+    }
+    void DeliverTriggerExit(Collider& other) {
+        if (live_) OnTriggerExit(other);
+    }
+    void DeliverCollisionEnter(const Collision& c) {
+        if (live_) OnCollisionEnter(c);
+    }
 
 private:
     // Read by the per-frame dispatch: kept beside the vtable pointer.

@@ -14,7 +14,9 @@ void Log::Write(LogLevel level, std::string_view text) {
     }
 }
 
-bool Log::Has(std::string_view text) const { return Count(text) > 0; }
+bool Log::Has(std::string_view text) const {
+    return Count(text) > 0;
+}
 
 bool Log::HasFragment(std::string_view fragment) const {
     for (const auto& l : lines_)

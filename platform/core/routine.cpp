@@ -2,9 +2,13 @@
 
 namespace arena {
 
-RoutineScheduler::RoutineScheduler() { slots_.reserve(64); }
+RoutineScheduler::RoutineScheduler() {
+    slots_.reserve(64);
+}
 
-RoutineScheduler::~RoutineScheduler() { StopEverything(); }
+RoutineScheduler::~RoutineScheduler() {
+    StopEverything();
+}
 
 RoutineId RoutineScheduler::Start(Component* owner, Routine routine) {
     Routine::Handle h = routine.Release();
@@ -101,11 +105,20 @@ void RoutineScheduler::ResumeDue(double gameTime, double realTime, std::int64_t 
         if (!s.handle || s.running || s.stopRequested) continue;
         bool due = false;
         switch (s.wait) {
-            case WaitKind::Seconds: due = s.startFrame < frame && gameTime >= s.until; break;
-            case WaitKind::RealSeconds: due = s.startFrame < frame && realTime >= s.until; break;
-            case WaitKind::Frame: due = s.startFrame < frame; break;
-            case WaitKind::Async: due = s.ready && *s.ready; break;
-            case WaitKind::None: break;
+            case WaitKind::Seconds:
+                due = s.startFrame < frame && gameTime >= s.until;
+                break;
+            case WaitKind::RealSeconds:
+                due = s.startFrame < frame && realTime >= s.until;
+                break;
+            case WaitKind::Frame:
+                due = s.startFrame < frame;
+                break;
+            case WaitKind::Async:
+                due = s.ready && *s.ready;
+                break;
+            case WaitKind::None:
+                break;
         }
         if (due) Resume(static_cast<int>(i));
     }

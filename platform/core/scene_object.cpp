@@ -139,7 +139,8 @@ void SceneObject::SetPosition(Vector3 p) {
         Quaternion pr;
         parent_->WorldTransform(pp, pr, ps);
         Vector3 local = pr.Inverse() * (p - pp);
-        localPosition_ = {ps.x != 0 ? local.x / ps.x : local.x, ps.y != 0 ? local.y / ps.y : local.y,
+        localPosition_ = {ps.x != 0 ? local.x / ps.x : local.x,
+                          ps.y != 0 ? local.y / ps.y : local.y,
                           ps.z != 0 ? local.z / ps.z : local.z};
     }
     Touch();
@@ -182,7 +183,9 @@ std::uint64_t SceneObject::TransformVersion() const {
     return v;
 }
 
-void SceneObject::KeepAcrossLoads() { Root()->keepAcrossLoads_ = true; }
+void SceneObject::KeepAcrossLoads() {
+    Root()->keepAcrossLoads_ = true;
+}
 
 bool SceneObject::KeptAcrossLoads() const {
     const SceneObject* o = this;

@@ -46,7 +46,9 @@ public:
     SceneObject* Parent() const { return parent_; }
     const std::vector<SceneObject*>& Children() const { return children_; }
     std::size_t ChildCount() const { return children_.size(); }
-    SceneObject* Child(std::size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+    SceneObject* Child(std::size_t i) const {
+        return i < children_.size() ? children_[i] : nullptr;
+    }
     // Keeps the world position, rotation and scale unless `keepWorld` is false.
     void SetParent(SceneObject* parent, bool keepWorld = true);
     // A descendant by name, or by a path of names "a/b/c".
@@ -58,9 +60,18 @@ public:
     Vector3 LocalPosition() const { return localPosition_; }
     Quaternion LocalRotation() const { return localRotation_; }
     Vector3 LocalScale() const { return localScale_; }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p; Touch(); }
-    void SetLocalRotation(Quaternion q) { localRotation_ = q.Normalized(); Touch(); }
-    void SetLocalScale(Vector3 s) { localScale_ = s; Touch(); }
+    void SetLocalPosition(Vector3 p) {
+        localPosition_ = p;
+        Touch();
+    }
+    void SetLocalRotation(Quaternion q) {
+        localRotation_ = q.Normalized();
+        Touch();
+    }
+    void SetLocalScale(Vector3 s) {
+        localScale_ = s;
+        Touch();
+    }
     Vector3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
     void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 
@@ -81,9 +92,7 @@ public:
     Vector3 TransformPoint(Vector3 local) const;
     Vector3 InverseTransformPoint(Vector3 world) const;
     Vector3 TransformDirection(Vector3 local) const { return Rotation() * local; }
-    Vector3 InverseTransformDirection(Vector3 world) const {
-        return Rotation().Inverse() * world;
-    }
+    Vector3 InverseTransformDirection(Vector3 world) const { return Rotation().Inverse() * world; }
     // Grows whenever this object's transform or one of its parents' is set.
     std::uint64_t TransformVersion() const;
 
@@ -119,7 +128,8 @@ public:
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy_) return;
         GetComponents<T>(out);
-        for (SceneObject* child : children_) child->GetComponentsInChildren<T>(out, includeInactive);
+        for (SceneObject* child : children_)
+            child->GetComponentsInChildren<T>(out, includeInactive);
     }
     template <class T>
     T* GetComponentInParent() const {

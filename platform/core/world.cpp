@@ -11,11 +11,17 @@ thread_local World* g_current = nullptr;
 std::atomic<int> g_nextLocal{0};
 }  // namespace
 
-World* CurrentWorld() { return g_current; }
-World* World::Current() { return g_current; }
+World* CurrentWorld() {
+    return g_current;
+}
+World* World::Current() {
+    return g_current;
+}
 
 namespace detail {
-int NextWorldLocalIndex() { return g_nextLocal.fetch_add(1); }
+int NextWorldLocalIndex() {
+    return g_nextLocal.fetch_add(1);
+}
 
 WorldLocalSlotBase* FindWorldLocalSlot(World& world, int index) {
     auto i = static_cast<std::size_t>(index);
@@ -34,8 +40,12 @@ void NoCurrentWorld() {
 }
 }  // namespace detail
 
-WorldScope::WorldScope(World& world) : previous_(g_current) { g_current = &world; }
-WorldScope::~WorldScope() { g_current = previous_; }
+WorldScope::WorldScope(World& world) : previous_(g_current) {
+    g_current = &world;
+}
+WorldScope::~WorldScope() {
+    g_current = previous_;
+}
 
 World::World(std::uint64_t seed) : random_(seed) {
     tagIds_.emplace("Untagged", 0);  // what every object starts with
@@ -70,7 +80,8 @@ struct World::BuildScope {
 };
 
 SceneObject& World::NewObject(std::string name, SceneObject* parent) {
-    auto obj = std::unique_ptr<SceneObject>(new SceneObject(*this, nextObjectId_++, std::move(name)));
+    auto obj =
+        std::unique_ptr<SceneObject>(new SceneObject(*this, nextObjectId_++, std::move(name)));
     SceneObject& o = *obj;
     objects_.push_back(std::move(obj));
     if (parent) {
@@ -358,13 +369,17 @@ void World::RegisterTemplate(std::string name, TemplateBuilder builder) {
     templates_[std::move(name)] = std::move(builder);
 }
 
-bool World::HasTemplate(std::string_view name) const { return templates_.contains(name); }
+bool World::HasTemplate(std::string_view name) const {
+    return templates_.contains(name);
+}
 
 void World::RegisterScene(std::string name, SceneBuilder builder) {
     scenes_[std::move(name)] = std::move(builder);
 }
 
-bool World::HasScene(std::string_view name) const { return scenes_.contains(name); }
+bool World::HasScene(std::string_view name) const {
+    return scenes_.contains(name);
+}
 
 void World::LoadScene(std::string_view name) {
     if (!HasScene(name)) {
@@ -390,7 +405,9 @@ void World::DoLoadScene(const std::string& name) {
     for (auto& s : systems_) s->OnSceneUnloading(*this);
     for (auto& o : objects_)
         if (!o->parent_ && !o->keepAcrossLoads_) MarkDestroy(*o);
-    std::erase_if(delayed_, [](const DelayedDestroy& d) { return !d.object || !d.object->KeptAcrossLoads(); });
+    std::erase_if(delayed_, [](const DelayedDestroy& d) {
+        return !d.object || !d.object->KeptAcrossLoads();
+    });
     EndOfFrameDestruction();
     Compact();
     sceneName_ = name;
@@ -418,7 +435,8 @@ void World::Step(float realDeltaSeconds) {
 
     fixedAccumulator_ += time_.deltaTime;
     int steps = 0;
-    while (fixedAccumulator_ + 1e-9 >= time_.fixedDeltaTime && steps < time_.maxFixedStepsPerFrame) {
+    while (fixedAccumulator_ + 1e-9 >= time_.fixedDeltaTime &&
+           steps < time_.maxFixedStepsPerFrame) {
         for (auto& s : systems_) s->OnFixedStep(*this, time_.fixedDeltaTime);
         fixedAccumulator_ -= time_.fixedDeltaTime;
         ++steps;

@@ -125,7 +125,8 @@ private:
     friend class SceneObject;
     friend class Component;
     friend detail::WorldLocalSlotBase* detail::FindWorldLocalSlot(World&, int);
-    friend void detail::StoreWorldLocalSlot(World&, int, std::unique_ptr<detail::WorldLocalSlotBase>);
+    friend void detail::StoreWorldLocalSlot(World&, int,
+                                            std::unique_ptr<detail::WorldLocalSlotBase>);
 
     struct BuildScope;
     struct DelayedDestroy {

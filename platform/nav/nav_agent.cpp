@@ -55,7 +55,8 @@ bool NavSystem::Bake(World& world) {
 
     auto start = std::chrono::steady_clock::now();
     NavBakeResult result = NavMesh::Bake(input, bakeSettings_);
-    bakeMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    bakeMs_ =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (!result.Ok()) {
         world.GetLog().Error("navigation: bake failed: " + result.error);
         return false;
@@ -114,7 +115,9 @@ void NavSystem::OnAnimate(World&, float dt) {
     }
 }
 
-NavSystem* NavAgent::System() const { return GetWorld().GetSystem<NavSystem>(); }
+NavSystem* NavAgent::System() const {
+    return GetWorld().GetSystem<NavSystem>();
+}
 
 NavAgentParams NavAgent::Params() const {
     NavAgentParams p;

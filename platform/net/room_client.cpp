@@ -248,7 +248,8 @@ void RoomClient::OnTransportEvent(ClientEvent& e) {
                  reached ? "connection lost" : "the service could not be reached");
             return;
         }
-        case ClientEvent::Type::kReceived: break;
+        case ClientEvent::Type::kReceived:
+            break;
     }
     const uint64_t generation = generation_;
     wire::FrameReader reader(e.data);
@@ -343,7 +344,8 @@ void RoomClient::OnMessage(wire::ServiceMessage& msg) {
                     players_.push_back(m.player);
                     Emit(m);
                 } else if constexpr (std::is_same_v<T, wire::PlayerLeft>) {
-                    std::erase_if(players_, [&](const PlayerInfo& p) { return p.actor == m.actor; });
+                    std::erase_if(players_,
+                                  [&](const PlayerInfo& p) { return p.actor == m.actor; });
                     Emit(m);
                 } else if constexpr (std::is_same_v<T, wire::PlayerRenamed>) {
                     for (PlayerInfo& p : players_) {

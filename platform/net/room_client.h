@@ -28,10 +28,10 @@ struct ConnectSettings {
 };
 
 struct MessageOptions {
-    bool buffered = true;    // kept for players who join later
-    bool replaces = false;   // the latest of its key is all a late joiner needs
-    uint8_t keyArgCount = 0; // with `replaces`: leading args that are part of the key
-    bool ownerOnly = false;  // the service refuses it from anyone but the object's holder
+    bool buffered = true;     // kept for players who join later
+    bool replaces = false;    // the latest of its key is all a late joiner needs
+    uint8_t keyArgCount = 0;  // with `replaces`: leading args that are part of the key
+    bool ownerOnly = false;   // the service refuses it from anyone but the object's holder
 };
 
 enum class SessionState : uint8_t {

@@ -48,10 +48,9 @@ struct Disconnected {
 };
 
 using RoomEvent =
-    std::variant<ConnectedToMaster, RoomCountReport, Joined, JoinFailed, PlayerEntered,
-                 PlayerLeft, PlayerRenamed, MasterChanged, ObjectCreated, ObjectDestroyed,
-                 RoomMessage, StateUpdate, SceneLoad, JoinComplete, LeftRoom, Refused,
-                 Disconnected>;
+    std::variant<ConnectedToMaster, RoomCountReport, Joined, JoinFailed, PlayerEntered, PlayerLeft,
+                 PlayerRenamed, MasterChanged, ObjectCreated, ObjectDestroyed, RoomMessage,
+                 StateUpdate, SceneLoad, JoinComplete, LeftRoom, Refused, Disconnected>;
 
 class RoomListener {
 public:

@@ -13,7 +13,9 @@ physics::PhysicsSystem* SystemOf(const Component& c) {
     return c.GetWorld().GetSystem<physics::PhysicsSystem>();
 }
 
-float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
+float MaxAbs(float a, float b) {
+    return std::max(std::fabs(a), std::fabs(b));
+}
 
 // The collider a rigid body moves: the first solid one of the object, else the first one.
 Collider* PickShape(const SceneObject& o) {
@@ -31,7 +33,9 @@ Collider* PickShape(const SceneObject& o) {
 
 // --- Collider ------------------------------------------------------------------------------
 
-Rigidbody* Collider::AttachedRigidbody() const { return rigidbody_.Get(); }
+Rigidbody* Collider::AttachedRigidbody() const {
+    return rigidbody_.Get();
+}
 
 SceneObject* Collider::ReportTarget() const {
     Rigidbody* rb = rigidbody_.Get();
@@ -209,8 +213,9 @@ void PhysicsSystem::CreateBody(Collider& c) {
     def.rotation = o.Rotation();
     def.isTrigger = c.isTrigger;
     def.layer = o.Layer();
-    def.userData = (static_cast<std::uint64_t>(slots_[static_cast<std::size_t>(c.slot_)].generation) << 32) |
-                   static_cast<std::uint32_t>(c.slot_);
+    def.userData =
+        (static_cast<std::uint64_t>(slots_[static_cast<std::size_t>(c.slot_)].generation) << 32) |
+        static_cast<std::uint32_t>(c.slot_);
     bool isShape = rb && PickShape(o) == &c;
     if (isShape) {
         def.kind = rb->isKinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
@@ -235,7 +240,8 @@ void PhysicsSystem::CreateBody(Collider& c) {
     c.syncedVersion_ = o.TransformVersion();
     c.syncedLayer_ = o.Layer();
     if (c.body_.IsNull())
-        c.GetWorld().GetLog().Error("physics: collider on '" + o.Name() + "' has an unusable shape");
+        c.GetWorld().GetLog().Error("physics: collider on '" + o.Name() +
+                                    "' has an unusable shape");
 }
 
 Collider* PhysicsSystem::FromUserData(std::uint64_t userData) const {
@@ -325,7 +331,8 @@ void PhysicsSystem::Dispatch() {
                 ForEachListener(*self, [&](Component& c) { c.DeliverCollisionEnter(col); });
                 break;
             }
-            case ContactType::CollisionEnd: break;
+            case ContactType::CollisionEnd:
+                break;
         }
         // A handler may have disabled colliders: their slots read empty from here on.
     }

@@ -281,7 +281,8 @@ struct PhysicsWorld::Impl {
         if (!b.shape) return;
         switch (b.shapeKind) {
             case ShapeKind::Box: {
-                btVector3 half = static_cast<btBoxShape*>(b.shape.get())->getHalfExtentsWithMargin();
+                btVector3 half =
+                    static_cast<btBoxShape*>(b.shape.get())->getHalfExtentsWithMargin();
                 q.size[0] = half.x();
                 q.size[1] = half.y();
                 q.size[2] = half.z();

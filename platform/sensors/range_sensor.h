@@ -19,7 +19,10 @@ public:
     std::uint32_t layerMask = physics::kDefaultQueryLayers;
     bool detectTriggers = true;
 
-    void SetRange(float r) { range = r; Invalidate(); }
+    void SetRange(float r) {
+        range = r;
+        Invalidate();
+    }
     // Detected objects, in no particular order.
     const std::vector<SceneObject*>& Detected();
     // The same, nearest first.

@@ -7,7 +7,9 @@
 namespace arena::tween {
 namespace {
 
-Vector3 Snap(Vector3 v) { return {std::round(v.x), std::round(v.y), std::round(v.z)}; }
+Vector3 Snap(Vector3 v) {
+    return {std::round(v.x), std::round(v.y), std::round(v.z)};
+}
 
 }  // namespace
 
@@ -63,7 +65,9 @@ TweenHandle TweenSystem::MoveTo(SceneObject& target, Vector3 to, float duration)
     return Add(target, Channel::Position, to, duration);
 }
 TweenHandle TweenSystem::MoveAxisTo(SceneObject& target, int axis, float to, float duration) {
-    Channel c = axis == 0 ? Channel::PositionX : axis == 1 ? Channel::PositionY : Channel::PositionZ;
+    Channel c = axis == 0   ? Channel::PositionX
+                : axis == 1 ? Channel::PositionY
+                            : Channel::PositionZ;
     return Add(target, c, {to, to, to}, duration);
 }
 TweenHandle TweenSystem::RotateTo(SceneObject& target, Vector3 eulerTo, float duration) {
@@ -90,7 +94,9 @@ const TweenSystem::Tween* TweenSystem::Find(TweenId id) const {
     return const_cast<TweenSystem*>(this)->Find(id);
 }
 
-bool TweenSystem::IsRunning(TweenId id) const { return Find(id) != nullptr; }
+bool TweenSystem::IsRunning(TweenId id) const {
+    return Find(id) != nullptr;
+}
 
 void TweenSystem::Kill(TweenId id) {
     if (Find(id)) Release(id.index);
@@ -116,17 +122,25 @@ void TweenSystem::Start(Tween& t) {
     SceneObject& o = *t.target;
     t.started = true;
     switch (t.channel) {
-        case Channel::LocalScale: t.from = o.LocalScale(); break;
-        case Channel::LocalPosition: t.from = o.LocalPosition(); break;
+        case Channel::LocalScale:
+            t.from = o.LocalScale();
+            break;
+        case Channel::LocalPosition:
+            t.from = o.LocalPosition();
+            break;
         case Channel::Position:
         case Channel::PositionX:
         case Channel::PositionY:
-        case Channel::PositionZ: t.from = o.Position(); break;
+        case Channel::PositionZ:
+            t.from = o.Position();
+            break;
         case Channel::Rotation:
             t.qFrom = o.Rotation();
             t.qBase = t.qFrom;
             break;
-        case Channel::Custom: t.from = t.get ? t.get() : Vector3{}; break;
+        case Channel::Custom:
+            t.from = t.get ? t.get() : Vector3{};
+            break;
     }
 }
 
@@ -148,9 +162,15 @@ void TweenSystem::Apply(Tween& t, float eased, std::int64_t loop) {
     Vector3 v = t.from + span * k;
     if (t.snapping) v = Snap(v);
     switch (t.channel) {
-        case Channel::LocalScale: o.SetLocalScale(v); break;
-        case Channel::LocalPosition: o.SetLocalPosition(v); break;
-        case Channel::Position: o.SetPosition(v); break;
+        case Channel::LocalScale:
+            o.SetLocalScale(v);
+            break;
+        case Channel::LocalPosition:
+            o.SetLocalPosition(v);
+            break;
+        case Channel::Position:
+            o.SetPosition(v);
+            break;
         case Channel::PositionX: {
             Vector3 p = o.Position();
             p.x = v.x;
@@ -172,7 +192,8 @@ void TweenSystem::Apply(Tween& t, float eased, std::int64_t loop) {
         case Channel::Custom:
             if (t.set) t.set(v);
             break;
-        case Channel::Rotation: break;
+        case Channel::Rotation:
+            break;
     }
 }
 

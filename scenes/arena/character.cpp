@@ -131,12 +131,14 @@ void SyncAnimation(net::NetworkTransform& nt, Animator& animator) {
         const auto& states = a->Controller()->States();
         if (state < 0 || static_cast<std::size_t>(state) >= states.size()) return;
         // A different state, or the same one begun again since the last update.
-        if (state != a->CurrentState() || t + 1e-4f < *lastTime) a->Play(states[std::size_t(state)].name);
+        if (state != a->CurrentState() || t + 1e-4f < *lastTime)
+            a->Play(states[std::size_t(state)].name);
         *lastTime = t;
     };
 }
 
-void BuildCharacter(SceneObject& root, const std::shared_ptr<const AnimatorController>& controller) {
+void BuildCharacter(SceneObject& root,
+                    const std::shared_ptr<const AnimatorController>& controller) {
     World& w = root.GetWorld();
     root.SetTag("Player");
     auto& identity = root.AddComponent<net::NetworkIdentity>();
@@ -259,7 +261,8 @@ void BuildAttackEffect(SceneObject& root) {
 
 void RegisterCharacterTemplates(World& world) {
     auto controller = MakeController();
-    world.RegisterTemplate(kKarakter, [controller](SceneObject& root) { BuildCharacter(root, controller); });
+    world.RegisterTemplate(kKarakter,
+                           [controller](SceneObject& root) { BuildCharacter(root, controller); });
     world.RegisterTemplate(kEfekSerangan, BuildAttackEffect);
 }
 

@@ -94,8 +94,8 @@ void BuildObstacles(World& w) {
 
 std::vector<Ref<SceneObject>> BuildSpawnPoints(World& w) {
     // The last point of the list is never drawn; it stands in the centre as a fallback.
-    const Vector3 points[] = {{-22, 0.05f, -22}, {22, 0.05f, -22}, {-22, 0.05f, 22},
-                              {22, 0.05f, 22},   {0, 0.05f, 0}};
+    const Vector3 points[] = {
+        {-22, 0.05f, -22}, {22, 0.05f, -22}, {-22, 0.05f, 22}, {22, 0.05f, 22}, {0, 0.05f, 0}};
     std::vector<Ref<SceneObject>> out;
     for (std::size_t i = 0; i < std::size(points); ++i) {
         SceneObject& p = w.CreateObject("TitikSpawn" + std::to_string(i));
@@ -178,7 +178,8 @@ void BuildControls(World& w, const ArenaHud& hud) {
 
     if (hud.btnMelee) {
         hud.btnMelee->onClick.Add(&fungsi, &game::FungsiTombol::LepasSenjata);
-        if (hud.senjata) hud.btnMelee->onClick.Add(hud.senjata, &game::TombolGantiSenjata::GantiWarna, 0);
+        if (hud.senjata)
+            hud.btnMelee->onClick.Add(hud.senjata, &game::TombolGantiSenjata::GantiWarna, 0);
     }
     for (int i = 0; i < kJumlahSenjata && i < 2; ++i) {
         Button* b = hud.btnSenjata[i];
@@ -214,7 +215,8 @@ void BuildGameOnline(World& w) {
         spawn.SetPosition(points.front()->Position());
         spawn.AddComponent<game::SpawnChar>().Play = kKarakter;
     }
-    auto& posisi = w.CreateObject("RandomPosisiKarakter").AddComponent<game::RandomPosisiKarakter>();
+    auto& posisi =
+        w.CreateObject("RandomPosisiKarakter").AddComponent<game::RandomPosisiKarakter>();
     posisi.Karakter = kKarakter;
     posisi.Posis = points;
 
@@ -222,8 +224,8 @@ void BuildGameOnline(World& w) {
 
     SceneObject& follow = w.CreateObject("FollowXZ");
     follow.SetPosition({0.0f, 0.02f, 0.0f});
-    follow.AddComponent<MeshRenderer>(Primitive::Cylinder, Material{"Penanda", kPenanda, 0.6f, true},
-                                      Vector3{1.3f, 0.02f, 1.3f});
+    follow.AddComponent<MeshRenderer>(
+        Primitive::Cylinder, Material{"Penanda", kPenanda, 0.6f, true}, Vector3{1.3f, 0.02f, 1.3f});
     follow.AddComponent<game::FollowXZ>().FollowSpeed = 12.0f;
 
     ArenaHud hud = BuildArenaHud(w);

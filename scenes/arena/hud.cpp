@@ -98,8 +98,8 @@ ArenaHud BuildArenaHud(World& w) {
 
     // Top left: portrait, name, health.
     const Vector2 topLeft{0.0f, 1.0f};
-    Image& potret = Panel(w, canvas, "GambarKarakter", topLeft, {20, -20}, {110, 110},
-                          Color::White(), {0, 1});
+    Image& potret =
+        Panel(w, canvas, "GambarKarakter", topLeft, {20, -20}, {110, 110}, Color::White(), {0, 1});
     potret.sprite = "portrait";
     gso.GambarKarakter = &potret;
     gso.TeksNama = &Label(w, canvas, "TeksNama", "", topLeft, {145, -18}, {420, 40}, 28,
@@ -139,8 +139,8 @@ ArenaHud BuildArenaHud(World& w) {
                                32, TextAlignment::MiddleCenter, {0.5f, 1.0f});
 
     // Centre: crosshair (shown with a gun in hand), pop-up anchors, the no-ammunition notice.
-    Image& cross = Panel(w, canvas, "GambarCrossHair", {0.5f, 0.5f}, {0, 0}, {48, 48},
-                         Color::White());
+    Image& cross =
+        Panel(w, canvas, "GambarCrossHair", {0.5f, 0.5f}, {0, 0}, {48, 48}, Color::White());
     cross.sprite = "crosshair";
     cross.Object().SetActive(false);
     gso.GambarCrossHair = &cross;
@@ -153,8 +153,8 @@ ArenaHud BuildArenaHud(World& w) {
     gso.Ui_Info_Peluru = &noAmmo.Object();
 
     // Bottom centre: the weapon bar, melee first, then one button per gun.
-    SceneObject& barObj = Widget(w, canvas, "BarSenjata", {0.5f, 0.0f}, {-20, 20}, {640, 96},
-                                 {0.5f, 0.0f});
+    SceneObject& barObj =
+        Widget(w, canvas, "BarSenjata", {0.5f, 0.0f}, {-20, 20}, {640, 96}, {0.5f, 0.0f});
     bar.Warna = {kTombolBiasa, kTombolPilih};
     Image& melee = Panel(w, barObj, "Btn_Melee", {0.0f, 0.5f}, {0, 0}, kUkuranTombolMelee,
                          kTombolBiasa, {0.0f, 0.5f});
@@ -165,15 +165,16 @@ ArenaHud BuildArenaHud(World& w) {
     const char* namaSenjata[kJumlahSenjata] = {"Pistol", "Senapan"};
     for (int i = 0; i < kJumlahSenjata; ++i) {
         const std::string name = "Btn_Senjata" + std::to_string(i);
-        const float x = kUkuranTombolMelee.x + 15.0f + static_cast<float>(i) * (kUkuranTombolSenjata.x + 15.0f);
+        const float x =
+            kUkuranTombolMelee.x + 15.0f + static_cast<float>(i) * (kUkuranTombolSenjata.x + 15.0f);
         Image& bg = Panel(w, barObj, name.c_str(), {0.0f, 0.5f}, {x, 0}, kUkuranTombolSenjata,
                           kTombolBiasa, {0.0f, 0.5f});
         bg.sprite = "rounded";
         SceneObject& btn = bg.Object();
         hud.btnSenjata[i] = &btn.AddComponent<Button>();
         // The reload bar grows under the counts.
-        SceneObject& reload = Widget(w, btn, "ImageReload", {0.0f, 0.0f}, {0, 0}, {0.0f, 65.71f},
-                                     {0.0f, 0.0f});
+        SceneObject& reload =
+            Widget(w, btn, "ImageReload", {0.0f, 0.0f}, {0, 0}, {0.0f, 65.71f}, {0.0f, 0.0f});
         reload.AddComponent<Image>().color = Color::Hex(0xFFFFFF, 0.35f);
         reload.SetActive(false);
         Label(w, btn, "Nama", namaSenjata[i], {0.0f, 1.0f}, {10, -4}, {140, 26}, 18,
@@ -201,8 +202,8 @@ ArenaHud BuildArenaHud(World& w) {
     cover.color = Color::Hex(0x05080C, 0.78f);
     cover.raycastTarget = true;
     Label(w, selesai, "Judul", "Permainan Selesai", {0.5f, 0.62f}, {0, 0}, {800, 90}, 56);
-    Image& restart = Panel(w, selesai, "Btn_Restart", {0.5f, 0.38f}, {0, 0}, {320, 90},
-                           Color::Hex(0x3FAF5A));
+    Image& restart =
+        Panel(w, selesai, "Btn_Restart", {0.5f, 0.38f}, {0, 0}, {320, 90}, Color::Hex(0x3FAF5A));
     hud.btnRestart = &restart.Object().AddComponent<Button>();
     hud.btnRestart->onClick.Add(&gso, &game::GameSystemOnline::RestartKarakter);
     Label(w, restart.Object(), "Teks", "Main Lagi", {0.5f, 0.5f}, {0, 0}, {320, 90}, 34);

@@ -16,8 +16,8 @@ namespace arena::scenes {
 // table matches. In a room they are networked templates that the master client creates.
 inline constexpr const char* kKoin = "Koin";
 inline constexpr const char* kGem = "Gem";
-inline constexpr const char* kBintang = "Bintang";          // score
-inline constexpr const char* kDarah = "Darah";              // health: the trigger is a child
+inline constexpr const char* kBintang = "Bintang";  // score
+inline constexpr const char* kDarah = "Darah";      // health: the trigger is a child
 inline constexpr const char* kAmunisiPistol = "AmunisiPistol";
 inline constexpr const char* kAmunisiSenapan = "AmunisiSenapan";
 // Damaging hazards, by tag: spikes that stay, and a fire trap used up by its hit.

@@ -43,10 +43,26 @@ struct GunDef {
 
 // Gun 0 a pistol, gun 1 a rifle; their starting rounds match what a restart gives back.
 constexpr GunDef kGuns[kJumlahSenjata] = {
-    {"Pistol", kPeluruPistol, Color::Hex(0xFFD54A), 0.08f, kAksenPistol, 0.35f, 10, {10, 50},
-     0.3f, 1.2f},
-    {"Senapan", kPeluruSenapan, Color::Hex(0xFF7A2F), 0.06f, kAksenSenapan, 0.8f, 50, {50, 250},
-     0.1f, 2.0f},
+    {"Pistol",
+     kPeluruPistol,
+     Color::Hex(0xFFD54A),
+     0.08f,
+     kAksenPistol,
+     0.35f,
+     10,
+     {10, 50},
+     0.3f,
+     1.2f},
+    {"Senapan",
+     kPeluruSenapan,
+     Color::Hex(0xFF7A2F),
+     0.06f,
+     kAksenSenapan,
+     0.8f,
+     50,
+     {50, 250},
+     0.1f,
+     2.0f},
 };
 
 void Part(SceneObject& parent, const char* name, Primitive p, Color c, Vector3 size,

@@ -7,20 +7,29 @@
 namespace arena::server {
 
 bool ParseLogLevel(std::string_view s, LogLevel& out) {
-    if (s == "error") out = LogLevel::kError;
-    else if (s == "warn") out = LogLevel::kWarn;
-    else if (s == "info") out = LogLevel::kInfo;
-    else if (s == "debug") out = LogLevel::kDebug;
-    else return false;
+    if (s == "error")
+        out = LogLevel::kError;
+    else if (s == "warn")
+        out = LogLevel::kWarn;
+    else if (s == "info")
+        out = LogLevel::kInfo;
+    else if (s == "debug")
+        out = LogLevel::kDebug;
+    else
+        return false;
     return true;
 }
 
 std::string_view ToString(LogLevel level) {
     switch (level) {
-        case LogLevel::kError: return "error";
-        case LogLevel::kWarn: return "warn";
-        case LogLevel::kInfo: return "info";
-        case LogLevel::kDebug: return "debug";
+        case LogLevel::kError:
+            return "error";
+        case LogLevel::kWarn:
+            return "warn";
+        case LogLevel::kInfo:
+            return "info";
+        case LogLevel::kDebug:
+            return "debug";
     }
     return "?";
 }

@@ -65,7 +65,8 @@ Seat RoomDirectory::ReserveRandom(int64_t now) {
         none.message = rooms_.empty() ? "no room exists" : "no open room has a free seat";
         return none;
     }
-    auto* pick = candidates[std::uniform_int_distribution<size_t>(0, candidates.size() - 1)(random_)];
+    auto* pick =
+        candidates[std::uniform_int_distribution<size_t>(0, candidates.size() - 1)(random_)];
     return HoldLocked(pick->first, pick->second, now);
 }
 
@@ -84,8 +85,8 @@ Seat RoomDirectory::ReserveCreate(std::string_view name, uint8_t maxPlayers, boo
         fail.message = "the service holds its maximum of rooms";
         return fail;
     }
-    const int shard = static_cast<int>(
-        std::min_element(shardLoad_.begin(), shardLoad_.end()) - shardLoad_.begin());
+    const int shard = static_cast<int>(std::min_element(shardLoad_.begin(), shardLoad_.end()) -
+                                       shardLoad_.begin());
     auto [it, inserted] = rooms_.emplace(std::string(name), Entry{});
     it->second.terms = RoomTerms{std::string(name), maxPlayers, open};
     it->second.shard = shard;

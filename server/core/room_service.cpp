@@ -26,7 +26,9 @@ bool SameKey(std::string_view given, std::string_view expected) {
     return diff == 0;
 }
 
-bool IsState(const wire::ClientMessage& m) { return std::holds_alternative<wire::SendState>(m); }
+bool IsState(const wire::ClientMessage& m) {
+    return std::holds_alternative<wire::SendState>(m);
+}
 
 }  // namespace
 
@@ -62,7 +64,9 @@ void RoomService::Update(int waitMs) {
 
 void RoomService::HandleEvent(const net::ServerEvent& event) {
     switch (event.type) {
-        case net::ServerEvent::Type::kConnected: OnConnected(event.connection); break;
+        case net::ServerEvent::Type::kConnected:
+            OnConnected(event.connection);
+            break;
         case net::ServerEvent::Type::kReceived: {
             auto it = connections_.find(event.connection);
             if (it != connections_.end()) OnReceived(*it->second, event.channel, event.data);
@@ -150,8 +154,7 @@ void RoomService::OnReceived(Connection& c, Channel channel, std::span<const uin
         }
         const wire::WireError e = wire::DecodeClientMessage(body, message);
         if (e != wire::WireError::kNone) {
-            Close(c, CloseCode::kMalformed,
-                  "malformed message: " + std::string(wire::ToString(e)));
+            Close(c, CloseCode::kMalformed, "malformed message: " + std::string(wire::ToString(e)));
             return;
         }
         if (IsState(message) != (channel == Channel::kUnreliable)) {
@@ -415,10 +418,10 @@ void RoomService::OnInstantiate(Connection& c, wire::Instantiate& m) {
     EventCache::Object object;
     object.id = m.objectId;
     object.owner = c.actor;
-    if (!wire::Encode(wire::ServiceMessage{wire::ObjectCreated{m.objectId, std::move(m.templateName),
-                                                               c.actor, m.position, m.rotation,
-                                                               std::move(m.args)}},
-                      object.encoded)) {
+    if (!wire::Encode(
+            wire::ServiceMessage{wire::ObjectCreated{m.objectId, std::move(m.templateName), c.actor,
+                                                     m.position, m.rotation, std::move(m.args)}},
+            object.encoded)) {
         Close(c, CloseCode::kMalformed, "creation too large");
         return;
     }
@@ -479,8 +482,8 @@ void RoomService::OnRoomMessage(Connection& c, wire::SendRoomMessage& m) {
         key = EventCache::ReplaceKey(m.objectId, m.name, m.args, m.keyArgCount);
     }
     scratch_.clear();
-    if (!wire::Encode(wire::ServiceMessage{wire::RoomMessage{m.objectId, std::move(m.name),
-                                                             c.actor, std::move(m.args)}},
+    if (!wire::Encode(wire::ServiceMessage{wire::RoomMessage{m.objectId, std::move(m.name), c.actor,
+                                                             std::move(m.args)}},
                       scratch_)) {
         Close(c, CloseCode::kMalformed, "room message too large");
         return;
@@ -619,6 +622,8 @@ void RoomService::Reap() {
     }
 }
 
-void RoomService::Forget(net::ConnectionId id) { connections_.erase(id); }
+void RoomService::Forget(net::ConnectionId id) {
+    connections_.erase(id);
+}
 
 }  // namespace arena::server

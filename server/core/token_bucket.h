@@ -14,7 +14,8 @@ public:
 
     bool Take(double units, int64_t nowMicros) {
         if (nowMicros > last_) {
-            tokens_ = std::min(burst_, tokens_ + rate_ * static_cast<double>(nowMicros - last_) / 1e6);
+            tokens_ =
+                std::min(burst_, tokens_ + rate_ * static_cast<double>(nowMicros - last_) / 1e6);
             last_ = nowMicros;
         }
         if (tokens_ < units) return false;

@@ -63,9 +63,9 @@ void BareRelay::Run(const std::atomic<bool>& stop) {
                 if (it != r.roomOf.end()) {
                     for (ENetPeer* p : r.rooms[it->second]) {
                         if (p == e.peer) continue;
-                        ENetPacket* copy = enet_packet_create(
-                            e.packet->data, e.packet->dataLength,
-                            e.packet->flags & ENET_PACKET_FLAG_RELIABLE);
+                        ENetPacket* copy =
+                            enet_packet_create(e.packet->data, e.packet->dataLength,
+                                               e.packet->flags & ENET_PACKET_FLAG_RELIABLE);
                         if (enet_peer_send(p, e.channelID, copy) != 0) enet_packet_destroy(copy);
                     }
                 } else if (e.packet->dataLength == 4) {

@@ -76,13 +76,17 @@ EnetServerTransport::EnetServerTransport(std::unique_ptr<Impl> impl) : impl_(std
 
 EnetServerTransport::~EnetServerTransport() = default;
 
-uint16_t EnetServerTransport::port() const { return impl_->host->address.port; }
+uint16_t EnetServerTransport::port() const {
+    return impl_->host->address.port;
+}
 
 bool EnetServerTransport::Poll(net::ServerEvent& out, int timeoutMs) {
     return Next(out, timeoutMs, true);
 }
 
-bool EnetServerTransport::PollQueued(net::ServerEvent& out) { return Next(out, 0, false); }
+bool EnetServerTransport::PollQueued(net::ServerEvent& out) {
+    return Next(out, 0, false);
+}
 
 bool EnetServerTransport::Next(net::ServerEvent& out, int timeoutMs, bool useSocket) {
     ENetEvent e{};
@@ -114,7 +118,8 @@ bool EnetServerTransport::Next(net::ServerEvent& out, int timeoutMs, bool useSoc
                 }
                 out.type = net::ServerEvent::Type::kReceived;
                 out.connection = state->id;
-                out.channel = e.channelID == 1 ? net::Channel::kUnreliable : net::Channel::kReliable;
+                out.channel =
+                    e.channelID == 1 ? net::Channel::kUnreliable : net::Channel::kReliable;
                 out.data.assign(e.packet->data, e.packet->data + e.packet->dataLength);
                 enet_packet_destroy(e.packet);
                 return true;
@@ -131,12 +136,14 @@ bool EnetServerTransport::Next(net::ServerEvent& out, int timeoutMs, bool useSoc
                 if (report) return true;
                 continue;
             }
-            case ENET_EVENT_TYPE_NONE: return false;
+            case ENET_EVENT_TYPE_NONE:
+                return false;
         }
     }
 }
 
-bool EnetServerTransport::Send(net::ConnectionId c, net::Channel ch, std::span<const uint8_t> data) {
+bool EnetServerTransport::Send(net::ConnectionId c, net::Channel ch,
+                               std::span<const uint8_t> data) {
     ENetPeer* peer = impl_->Find(c);
     if (!peer || data.size() > net::wire::kMaxFrameBytes) return false;
     auto* state = static_cast<PeerState*>(peer->data);
@@ -166,6 +173,8 @@ size_t EnetServerTransport::PendingBytes(net::ConnectionId c) const {
     return peer && peer->data ? static_cast<PeerState*>(peer->data)->pending : 0;
 }
 
-void EnetServerTransport::Flush() { enet_host_flush(impl_->host); }
+void EnetServerTransport::Flush() {
+    enet_host_flush(impl_->host);
+}
 
 }  // namespace arena::server

@@ -225,8 +225,8 @@ std::string HelpText() {
         for (char& c : flag) {
             if (c == '_') c = '-';
         }
-        out << "  --" << flag << std::string(flag.size() < 22 ? 22 - flag.size() : 1, ' ')
-            << o.help << "\n";
+        out << "  --" << flag << std::string(flag.size() < 22 ? 22 - flag.size() : 1, ' ') << o.help
+            << "\n";
     }
     out << "  --config" << std::string(16, ' ') << "settings file to read first\n"
         << "  --help" << std::string(18, ' ') << "this text\n\n"

@@ -17,7 +17,8 @@ std::unique_ptr<RoomNode> RoomNode::Start(const NodeSettings& settings, Logger& 
     }
     DirectorySettings ds;
     ds.shardPorts.clear();
-    for (int k = 0; k < workers; ++k) ds.shardPorts.push_back(static_cast<uint16_t>(settings.port + k));
+    for (int k = 0; k < workers; ++k)
+        ds.shardPorts.push_back(static_cast<uint16_t>(settings.port + k));
     ds.maxRooms = settings.maxRooms;
     std::random_device entropy;
     ds.seed = (static_cast<uint64_t>(entropy()) << 32) ^ entropy();
@@ -43,7 +44,9 @@ std::unique_ptr<RoomNode> RoomNode::Start(const NodeSettings& settings, Logger& 
     return node;
 }
 
-RoomNode::~RoomNode() { Stop("service stopping"); }
+RoomNode::~RoomNode() {
+    Stop("service stopping");
+}
 
 void RoomNode::Run(Worker& w) {
     while (!stop_.load(std::memory_order_acquire)) w.service->Update(1);

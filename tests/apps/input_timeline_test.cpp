@@ -53,7 +53,8 @@ TEST(InputTimeline, DrivesNamedWidgetsAndTheJoystick) {
     auto& stick = stickObj.AddComponent<VirtualJoystick>();
 
     InputTimeline t;
-    ASSERT_TRUE(t.Parse("1 tap Btn_Loncat\n3 joystick 1 0\n6 joystick 0 0\n8 tap Nowhere\n", nullptr));
+    ASSERT_TRUE(
+        t.Parse("1 tap Btn_Loncat\n3 joystick 1 0\n6 joystick 0 0\n8 tap Nowhere\n", nullptr));
     auto* input = world.GetSystem<InputSystem>();
     float seenH = 0;
     for (int f = 1; f <= 9; ++f) {

@@ -20,8 +20,8 @@
 #include "platform/ui/virtual_joystick.h"
 #include "render/game_view.h"
 #include "render/offscreen.h"
-#include "tests/render/offscreen_surface.h"
 #include "scenes/game_world.h"
+#include "tests/render/offscreen_surface.h"
 
 namespace arena::render {
 namespace {
@@ -38,11 +38,21 @@ struct Pixel {
     int r = 0, g = 0, b = 0;
 };
 
-bool Reddish(Pixel p) { return p.r > 120 && p.r > 2 * p.g && p.r > 2 * p.b; }
-bool Bluish(Pixel p) { return p.b > 120 && p.b > 2 * p.r && p.b > p.g + 40; }
-bool Greenish(Pixel p) { return p.g > 150 && p.g > 2 * p.r && p.g > p.b + 60; }
-bool Yellowish(Pixel p) { return p.r > 180 && p.g > 160 && p.b < 90; }
-bool White(Pixel p) { return p.r > 225 && p.g > 225 && p.b > 225; }
+bool Reddish(Pixel p) {
+    return p.r > 120 && p.r > 2 * p.g && p.r > 2 * p.b;
+}
+bool Bluish(Pixel p) {
+    return p.b > 120 && p.b > 2 * p.r && p.b > p.g + 40;
+}
+bool Greenish(Pixel p) {
+    return p.g > 150 && p.g > 2 * p.r && p.g > p.b + 60;
+}
+bool Yellowish(Pixel p) {
+    return p.r > 180 && p.g > 160 && p.b < 90;
+}
+bool White(Pixel p) {
+    return p.r > 225 && p.g > 225 && p.b > 225;
+}
 
 constexpr Color kCube = Color::Hex(0xD03030);
 constexpr Color kBall = Color::Hex(0x2050E0);
@@ -80,10 +90,12 @@ void RegisterCheckScene(World& world) {
                                          Vector3{20, 0.1f, 20}, Vector3{0, -0.05f, 0});
         SceneObject& cube = w.CreateObject("Cube");
         cube.SetPosition({-2.5f, 1, 0});
-        cube.AddComponent<MeshRenderer>(Primitive::Cube, Material{"Cube", kCube}, Vector3{1.5f, 2, 1.5f});
+        cube.AddComponent<MeshRenderer>(Primitive::Cube, Material{"Cube", kCube},
+                                        Vector3{1.5f, 2, 1.5f});
         SceneObject& ball = w.CreateObject("Ball");
         ball.SetPosition({2.5f, 1, 0});
-        ball.AddComponent<MeshRenderer>(Primitive::Sphere, Material{"Ball", kBall}, Vector3{2, 2, 2});
+        ball.AddComponent<MeshRenderer>(Primitive::Sphere, Material{"Ball", kBall},
+                                        Vector3{2, 2, 2});
         SceneObject& label = w.CreateObject("Label3D");
         label.SetPosition({0, 3.2f, 0});
         label.AddComponent<Text3D>("HELLO").size = 0.6f;

@@ -31,8 +31,7 @@ INSTANTIATE_TEST_SUITE_P(All, Sprites,
                                            SpriteCase{"rounded", 255, 0},
                                            SpriteCase{"glow", 244, 0}, SpriteCase{"knob", 255, 0},
                                            SpriteCase{"arrow", 255, 0}, SpriteCase{"coin", 255, 0},
-                                           SpriteCase{"gem", 255, 0},
-                                           SpriteCase{"crosshair", 0, 0},
+                                           SpriteCase{"gem", 255, 0}, SpriteCase{"crosshair", 0, 0},
                                            SpriteCase{"joystick", 89, 0},
                                            SpriteCase{"portrait", 255, 0}));
 

@@ -71,8 +71,7 @@ protected:
         for (SDL_Event& e : events) ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
         std::vector<WindowEvent> read;
         window_->PollEvents(read);
-        bridge_.Feed(world_, read, window_->Width(), window_->Height(),
-                     window_->HasTouchScreen());
+        bridge_.Feed(world_, read, window_->Width(), window_->Height(), window_->HasTouchScreen());
         world_.Step(1.0f / 60.0f);
     }
     void Frames(int n) {

@@ -151,7 +151,8 @@ protected:
         raw->transport.Connect("127.0.0.1", kPort);
         raw->Pump();
         service_.Update();
-        if (hello) raw->SendMessage(net::wire::Hello{net::wire::kProtocolVersion, kAppKey, "raw", 0});
+        if (hello)
+            raw->SendMessage(net::wire::Hello{net::wire::kProtocolVersion, kAppKey, "raw", 0});
         service_.Update();
         raw->Pump();
         return raw;

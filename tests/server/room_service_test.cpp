@@ -72,7 +72,7 @@ std::string Describe(const net::RoomMessage& m) {
     return s.str();
 }
 
-const net::MessageOptions kLatest{true, true, 0, true};      // replaces every earlier one
+const net::MessageOptions kLatest{true, true, 0, true};        // replaces every earlier one
 const net::MessageOptions kLatestPerArg{true, true, 1, true};  // one per value of the first arg
 
 class RoomServiceTest : public RoomFixture {};
@@ -219,10 +219,10 @@ TEST_F(RoomServiceTest, LateJoinerGetsOneOrderedSequenceAndEndsInTheSameState) {
     for (; std::holds_alternative<net::RoomMessage>(ev[i]); ++i) {
         messages.push_back(Describe(std::get<net::RoomMessage>(ev[i])));
     }
-    EXPECT_EQ(messages, (std::vector<std::string>{
-                            "SetSkin@1(3,)", "SetSenjata@1(1,true,)", "SetSenjata@1(0,true,)",
-                            "SetSkin@2(2,)", "Tertembak@2(10,)", "Tertembak@1(5,)",
-                            "TambahMusuhMati@1()"}));
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{
+                  "SetSkin@1(3,)", "SetSenjata@1(1,true,)", "SetSenjata@1(0,true,)",
+                  "SetSkin@2(2,)", "Tertembak@2(10,)", "Tertembak@1(5,)", "TambahMusuhMati@1()"}));
     EXPECT_TRUE(std::holds_alternative<net::JoinComplete>(ev[i]));
 
     const ArenaModel model = ArenaModel::Of(a.recorder);
@@ -296,9 +296,8 @@ TEST_F(RoomServiceTest, OnlyTheOwnerDestroysOrSendsOwnerOnlyTraffic) {
     raw->Pump();
     c.recorder.Clear();
     raw->SendMessage(net::wire::Destroy{mine});
-    raw->SendMessage(net::wire::SendRoomMessage{mine, "SetSkin", net::kMessageBuffered |
-                                                                     net::kMessageOwnerOnly,
-                                                0, {int32_t{4}}});
+    raw->SendMessage(net::wire::SendRoomMessage{
+        mine, "SetSkin", net::kMessageBuffered | net::kMessageOwnerOnly, 0, {int32_t{4}}});
     raw->SendMessage(net::wire::SendState{mine, net::Bytes(8, 1)}, net::Channel::kUnreliable);
     raw->SendMessage(net::wire::SendState{kSceneSystem, net::Bytes(8, 1)},
                      net::Channel::kUnreliable);
@@ -352,8 +351,7 @@ TEST_F(RoomServiceTest, ABrokenMessageDisconnectsOnlyItsSender) {
         {"oversized", oversized, net::Channel::kReliable, net::CloseCode::kMalformed},
         {"request on the state channel", wrongChannel, net::Channel::kUnreliable,
          net::CloseCode::kProtocolViolation},
-        {"forged object id", wrongId, net::Channel::kReliable,
-         net::CloseCode::kProtocolViolation},
+        {"forged object id", wrongId, net::Channel::kReliable, net::CloseCode::kProtocolViolation},
     };
     for (const Case& c : cases) {
         auto raw = AddRaw();

@@ -102,7 +102,9 @@ double Percentile(std::vector<float>& v, double p) {
     return v[k];
 }
 
-void PutU64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
+void PutU64(uint8_t* p, uint64_t v) {
+    std::memcpy(p, &v, 8);
+}
 
 uint64_t GetU64(const uint8_t* p) {
     uint64_t v;
@@ -164,9 +166,9 @@ namespace {
 constexpr int kCounts = 12;
 
 void Counts(Tally& t, uint64_t* (&out)[kCounts]) {
-    uint64_t* p[kCounts] = {&t.beatsSent,  &t.beatsReceived, &t.beatGaps,   &t.beatDuplicates,
-                            &t.beatReorders, &t.statesSent,  &t.statesReceived, &t.stateGaps,
-                            &t.stateLate,  &t.botsInRoom,    &t.bots,       &t.disconnects};
+    uint64_t* p[kCounts] = {&t.beatsSent,    &t.beatsReceived, &t.beatGaps,       &t.beatDuplicates,
+                            &t.beatReorders, &t.statesSent,    &t.statesReceived, &t.stateGaps,
+                            &t.stateLate,    &t.botsInRoom,    &t.bots,           &t.disconnects};
     std::copy(std::begin(p), std::end(p), std::begin(out));
 }
 

@@ -34,8 +34,7 @@ uint64_t GetU64(const uint8_t* p);
 // What every bot process counts, over the live stream only (not a join's replay). Beats are
 // the reliable buffered room messages, states the unreliable state updates.
 struct Tally {
-    uint64_t beatsSent = 0, beatsReceived = 0, beatGaps = 0, beatDuplicates = 0,
-             beatReorders = 0;
+    uint64_t beatsSent = 0, beatsReceived = 0, beatGaps = 0, beatDuplicates = 0, beatReorders = 0;
     uint64_t statesSent = 0, statesReceived = 0, stateGaps = 0, stateLate = 0;
     uint64_t botsInRoom = 0, bots = 0, disconnects = 0;
     std::vector<float> beatLatencyMs, stateLatencyMs;

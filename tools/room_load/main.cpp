@@ -72,7 +72,9 @@ std::string ServicePath(const Args& a) {
     return self + "/apps/room_service/room-service";
 }
 
-uint16_t DefaultPort() { return static_cast<uint16_t>(40000 + getpid() % 20000); }
+uint16_t DefaultPort() {
+    return static_cast<uint16_t>(40000 + getpid() % 20000);
+}
 
 // ---- Start and stop between the orchestrator and the bot processes ----
 
@@ -116,8 +118,8 @@ struct ServiceBot final : net::RoomListener {
             const auto* seq = std::get_if<int32_t>(&m->args[0]);
             const auto* ts = std::get_if<net::Bytes>(&m->args[1]);
             if (!seq || !ts || ts->size() < 8) return;
-            tally->OnBeat(index << 32 | m->objectId, *seq,
-                          static_cast<int64_t>(GetU64(ts->data())), startNs);
+            tally->OnBeat(index << 32 | m->objectId, *seq, static_cast<int64_t>(GetU64(ts->data())),
+                          startNs);
         } else if (auto* s = std::get_if<net::StateUpdate>(&e)) {
             if (s->payload.size() < 16) return;
             tally->OnState(index << 32 | s->objectId,
@@ -126,8 +128,10 @@ struct ServiceBot final : net::RoomListener {
         } else if (std::holds_alternative<net::JoinComplete>(e)) {
             complete = true;
         } else if (std::holds_alternative<net::ConnectedToMaster>(e)) {
-            if (creator) client.CreateRoom(room, kBotsPerRoom, true);
-            else client.JoinRandomRoom();
+            if (creator)
+                client.CreateRoom(room, kBotsPerRoom, true);
+            else
+                client.JoinRandomRoom();
         } else if (std::holds_alternative<net::JoinFailed>(e)) {
             retryAt = NowNs() + 100'000'000;  // the creators are not all there yet
         } else if (auto* d = std::get_if<net::Disconnected>(&e)) {
@@ -216,9 +220,9 @@ int RunServiceBots(const Args& a) {
                     nextBeat[i] += kSecond;
                     net::Bytes ts(8);
                     PutU64(ts.data(), static_cast<uint64_t>(NowNs()));
-                    if (b.client.SendRoomMessage(b.object, "Beat",
-                                                 {static_cast<int32_t>(++b.beatSeq), ts,
-                                                  std::string(12, 'x')})) {
+                    if (b.client.SendRoomMessage(
+                            b.object, "Beat",
+                            {static_cast<int32_t>(++b.beatSeq), ts, std::string(12, 'x')})) {
                         ++tally.beatsSent;
                     }
                 }
@@ -257,7 +261,8 @@ int RunRelayBots(const Args& a) {
                 up[i] = true;
                 ++connected;
                 uint8_t room[4];
-                const auto index = static_cast<uint32_t>(first + static_cast<long>(i) / kBotsPerRoom);
+                const auto index =
+                    static_cast<uint32_t>(first + static_cast<long>(i) / kBotsPerRoom);
                 std::memcpy(room, &index, 4);
                 bots[i]->Send(net::Channel::kReliable, room);
                 bots[i]->Flush();
@@ -312,8 +317,10 @@ int RunRelayBots(const Args& a) {
                 const uint64_t stream = i << 32 | GetU64(e.data.data());
                 const auto seq = static_cast<int64_t>(GetU64(e.data.data() + 8));
                 const auto sentNs = static_cast<int64_t>(GetU64(e.data.data() + 16));
-                if (e.channel == net::Channel::kReliable) tally.OnBeat(stream, seq, sentNs, startNs);
-                else tally.OnState(stream, seq, sentNs, startNs);
+                if (e.channel == net::Channel::kReliable)
+                    tally.OnBeat(stream, seq, sentNs, startNs);
+                else
+                    tally.OnState(stream, seq, sentNs, startNs);
             }
         }
     }
@@ -327,9 +334,9 @@ std::atomic<bool> gStop{false};
 
 int RunRelay(const Args& a) {
     std::string error;
-    auto relay = server::BareRelay::Create(
-        "127.0.0.1", static_cast<uint16_t>(GetLong(a, "port", 0)),
-        static_cast<size_t>(GetLong(a, "max-peers", 4095)), &error);
+    auto relay =
+        server::BareRelay::Create("127.0.0.1", static_cast<uint16_t>(GetLong(a, "port", 0)),
+                                  static_cast<size_t>(GetLong(a, "max-peers", 4095)), &error);
     if (!relay) {
         std::fprintf(stderr, "room-load relay: %s\n", error.c_str());
         return 1;
@@ -375,12 +382,12 @@ bool Measure(const Args& a, bool relay, Figures& f) {
                        static_cast<int>(serviceCpu));
     } else {
         // One worker is one core: pinned only then, so that more workers can spread.
-        server = Spawn({ServicePath(a), "--address", "127.0.0.1", "--port", port, "--workers",
-                        std::to_string(workers), "--max-connections",
-                        std::to_string(std::stol(maxPeers) - 16), "--log-level",
-                        a.count("service-log") ? "info" : "warn", "--stats-interval",
-                        a.count("service-log") ? "5" : "0"},
-                       workers == 1 ? static_cast<int>(serviceCpu) : -1);
+        server = Spawn(
+            {ServicePath(a), "--address", "127.0.0.1", "--port", port, "--workers",
+             std::to_string(workers), "--max-connections", std::to_string(std::stol(maxPeers) - 16),
+             "--log-level", a.count("service-log") ? "info" : "warn", "--stats-interval",
+             a.count("service-log") ? "5" : "0"},
+            workers == 1 ? static_cast<int>(serviceCpu) : -1);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
@@ -401,12 +408,12 @@ bool Measure(const Args& a, bool relay, Figures& f) {
         // Pinned bots cannot move off a core that something else is using: only on request.
         int cpu = pinBots ? static_cast<int>((std::max(serviceCpu, 0L) + 1 + p) % cores) : -1;
         if (cpu >= 0 && cpu == serviceCpu) cpu = static_cast<int>((cpu + 1) % cores);
-        bots.push_back(Spawn({SelfPath(), relay ? "relay-bots" : "bots", "--port", port,
-                              "--rooms", std::to_string(share), "--first-room",
-                              std::to_string(firstRoom), "--seconds", std::to_string(seconds),
-                              "--ready-fd", std::to_string(ready[1]), "--go-fd",
-                              std::to_string(go[0]), "--out", outs.back()},
-                             cpu));
+        bots.push_back(
+            Spawn({SelfPath(), relay ? "relay-bots" : "bots", "--port", port, "--rooms",
+                   std::to_string(share), "--first-room", std::to_string(firstRoom), "--seconds",
+                   std::to_string(seconds), "--ready-fd", std::to_string(ready[1]), "--go-fd",
+                   std::to_string(go[0]), "--out", outs.back()},
+                  cpu));
         firstRoom += share;
     }
     close(ready[1]);
@@ -468,13 +475,13 @@ void Print(const Figures& f) {
         static_cast<unsigned long long>(t.botsInRoom), static_cast<unsigned long long>(t.bots),
         f.cpu * 100, f.rssKiB, f.deliveredPerSecond, f.cpuMicrosPerMessage,
         static_cast<unsigned long long>(t.beatsSent),
-        static_cast<unsigned long long>(t.beatsReceived),
-        static_cast<unsigned long long>(expected), static_cast<unsigned long long>(t.beatGaps),
+        static_cast<unsigned long long>(t.beatsReceived), static_cast<unsigned long long>(expected),
+        static_cast<unsigned long long>(t.beatGaps),
         static_cast<unsigned long long>(t.beatDuplicates),
         static_cast<unsigned long long>(t.beatReorders), f.beatP50, f.beatP99, f.beatMax,
         static_cast<unsigned long long>(t.statesReceived),
-        static_cast<unsigned long long>(t.statesSent * (kBotsPerRoom - 1)), f.stateP50,
-        f.stateP99, static_cast<unsigned long long>(t.disconnects));
+        static_cast<unsigned long long>(t.statesSent * (kBotsPerRoom - 1)), f.stateP50, f.stateP99,
+        static_cast<unsigned long long>(t.disconnects));
     std::fflush(stdout);
 }
 
@@ -504,11 +511,12 @@ int Compare(const Args& a) {
         }
     }
     const double r = Median(relayCost), s = Median(serviceCost);
-    std::printf("median cpu per delivered message: bare relay %.2fus, room service %.2fus; "
-                "service/relay %.2f (the service relays %.2fx the bare relay's rate per core); "
-                "median cpu: relay %.1f%%, service %.1f%%\n",
-                r, s, r > 0 ? s / r : 0, s > 0 ? r / s : 0, Median(relayCpu) * 100,
-                Median(serviceCpu) * 100);
+    std::printf(
+        "median cpu per delivered message: bare relay %.2fus, room service %.2fus; "
+        "service/relay %.2f (the service relays %.2fx the bare relay's rate per core); "
+        "median cpu: relay %.1f%%, service %.1f%%\n",
+        r, s, r > 0 ? s / r : 0, s > 0 ? r / s : 0, Median(relayCpu) * 100,
+        Median(serviceCpu) * 100);
     return 0;
 }
 
@@ -534,13 +542,28 @@ int LateJoin(const Args& a) {
     const long messages = GetLong(a, "messages", 10000), runs = std::max(1L, GetLong(a, "runs", 9));
     const auto port = static_cast<uint16_t>(GetLong(a, "port", DefaultPort()));
     // The filler sends its messages as fast as it can: the rate limits step aside for it.
-    const pid_t server = Spawn(
-        {ServicePath(a), "--address", "127.0.0.1", "--port", std::to_string(port), "--workers",
-         "1", "--log-level", "warn", "--stats-interval", "0", "--reliable-burst", "1000000",
-         "--reliable-rate", "1000000", "--reliable-bytes-burst", "100000000",
-         "--reliable-bytes-rate", "100000000", "--max-cached-messages",
-         std::to_string(std::max(messages, 1L))},
-        static_cast<int>(GetLong(a, "service-cpu", -1)));
+    const pid_t server = Spawn({ServicePath(a),
+                                "--address",
+                                "127.0.0.1",
+                                "--port",
+                                std::to_string(port),
+                                "--workers",
+                                "1",
+                                "--log-level",
+                                "warn",
+                                "--stats-interval",
+                                "0",
+                                "--reliable-burst",
+                                "1000000",
+                                "--reliable-rate",
+                                "1000000",
+                                "--reliable-bytes-burst",
+                                "100000000",
+                                "--reliable-bytes-rate",
+                                "100000000",
+                                "--max-cached-messages",
+                                std::to_string(std::max(messages, 1L))},
+                               static_cast<int>(GetLong(a, "service-cpu", -1)));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     net::ConnectSettings cs;
     cs.port = port;
@@ -588,7 +611,8 @@ int LateJoin(const Args& a) {
         }
         const float ms = static_cast<float>((NowNs() - t0) / 1e6);
         times.push_back(ms);
-        const bool good = spy.complete && spy.inOrder && spy.messages == static_cast<size_t>(messages);
+        const bool good =
+            spy.complete && spy.inOrder && spy.messages == static_cast<size_t>(messages);
         allGood &= good;
         std::printf("run %ld: %.2f ms, %zu of %ld buffered messages%s\n", r + 1, ms, spy.messages,
                     messages, good ? ", in order" : " (INCOMPLETE OR OUT OF ORDER)");
@@ -598,10 +622,10 @@ int LateJoin(const Args& a) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
-    std::printf("late join of a room with %ld buffered messages: median %.2f ms (min %.2f, max "
-                "%.2f) over %ld runs\n",
-                messages, Percentile(times, 0.5), Percentile(times, 0.0), Percentile(times, 1.0),
-                runs);
+    std::printf(
+        "late join of a room with %ld buffered messages: median %.2f ms (min %.2f, max "
+        "%.2f) over %ld runs\n",
+        messages, Percentile(times, 0.5), Percentile(times, 0.0), Percentile(times, 1.0), runs);
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
     return allGood ? 0 : 1;

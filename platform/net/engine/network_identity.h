@@ -25,8 +25,8 @@ enum class Sender : std::uint8_t {
 };
 
 struct RpcOptions {
-    bool buffered = true;         // late joiners get it
-    bool replaces = false;        // a later one of the same key fully replaces it
+    bool buffered = true;          // late joiners get it
+    bool replaces = false;         // a later one of the same key fully replaces it
     std::uint8_t keyArgCount = 0;  // with `replaces`: leading arguments that are the key
 };
 

@@ -8,7 +8,9 @@ namespace arena::net {
 
 // --- NetworkIdentity ------------------------------------------------------------------------
 
-NetworkSystem* NetworkIdentity::System() const { return GetWorld().GetSystem<NetworkSystem>(); }
+NetworkSystem* NetworkIdentity::System() const {
+    return GetWorld().GetSystem<NetworkSystem>();
+}
 
 bool NetworkIdentity::IsMine() const {
     NetworkSystem* sys = System();
@@ -64,9 +66,12 @@ bool NetworkIdentity::Allowed(Sender who, ActorNumber sender) const {
     NetworkSystem* sys = System();
     if (!sys || id_ == 0 || sys->OfflineMode() || !sys->Client()) return true;
     switch (who) {
-        case Sender::Owner: return sender == sys->HolderOf(id_);
-        case Sender::Master: return sender == sys->MasterActor();
-        case Sender::Anyone: return true;
+        case Sender::Owner:
+            return sender == sys->HolderOf(id_);
+        case Sender::Master:
+            return sender == sys->MasterActor();
+        case Sender::Anyone:
+            return true;
     }
     return false;
 }
@@ -156,7 +161,9 @@ bool NetworkSystem::IsConnected() const {
     return s != SessionState::kDisconnected && s != SessionState::kConnecting;
 }
 
-bool NetworkSystem::InRoom() const { return offline_ || (client_ && client_->InRoom()); }
+bool NetworkSystem::InRoom() const {
+    return offline_ || (client_ && client_->InRoom());
+}
 
 int NetworkSystem::CountOfRooms() const {
     if (offline_ || !client_) return 0;
@@ -244,20 +251,21 @@ SceneObject* NetworkSystem::Instantiate(std::string_view templateName, Vector3 p
         ObjectId id = offline_ ? nextOfflineId_++ : 0;
         ActorNumber owner = LocalActor();
         NetworkIdentity* made = nullptr;
-        SceneObject* o = world_.Instantiate(templateName, position, rotation, nullptr,
-                                            [&](SceneObject& root) {
-                                                made = root.GetComponent<NetworkIdentity>();
-                                                if (!made) made = &root.AddComponent<NetworkIdentity>();
-                                                made->id_ = id;
-                                                made->owner_ = owner;
-                                                made->data_ = std::move(data);
-                                            });
+        SceneObject* o =
+            world_.Instantiate(templateName, position, rotation, nullptr, [&](SceneObject& root) {
+                made = root.GetComponent<NetworkIdentity>();
+                if (!made) made = &root.AddComponent<NetworkIdentity>();
+                made->id_ = id;
+                made->owner_ = owner;
+                made->data_ = std::move(data);
+            });
         if (o && made && id != 0) objects_[id] = Ref<NetworkIdentity>(made);
         return o;
     }
     ObjectId id = client_->Instantiate(templateName, position, rotation, std::move(data));
     if (id == 0) {
-        world_.GetLog().Error("net: the room refused to create '" + std::string(templateName) + "'");
+        world_.GetLog().Error("net: the room refused to create '" + std::string(templateName) +
+                              "'");
         return nullptr;
     }
     NetworkIdentity* ident = Find(id);  // made by our own creation report, unless deferred
@@ -331,7 +339,8 @@ void NetworkSystem::OnSceneLoaded(World&) {
     }
     for (std::size_t i = first; i < held.size(); ++i) {
         if (world_.ScenePending()) {  // a held event asked for another scene: wait again
-            deferred_.insert(deferred_.end(), std::make_move_iterator(held.begin() + static_cast<long>(i)),
+            deferred_.insert(deferred_.end(),
+                             std::make_move_iterator(held.begin() + static_cast<long>(i)),
                              std::make_move_iterator(held.end()));
             return;
         }
@@ -399,7 +408,8 @@ void NetworkSystem::Handle(const RoomEvent& event) {
                 // The lobby decides between joining and creating by the room count, so the
                 // report waits for it.
                 awaitingRoomCount_ = client_ && client_->GetRoomCount();
-                if (!awaitingRoomCount_) Notify([](NetworkCallbacks& c) { c.OnConnectedToMaster(); });
+                if (!awaitingRoomCount_)
+                    Notify([](NetworkCallbacks& c) { c.OnConnectedToMaster(); });
             } else if constexpr (std::is_same_v<T, RoomCountReport>) {
                 if (awaitingRoomCount_) {
                     awaitingRoomCount_ = false;
@@ -428,9 +438,11 @@ void NetworkSystem::Handle(const RoomEvent& event) {
                 if (NetworkIdentity* ident = Find(e.objectId)) world_.Destroy(ident->Object());
                 objects_.erase(e.objectId);
             } else if constexpr (std::is_same_v<T, RoomMessage>) {
-                if (NetworkIdentity* ident = Find(e.objectId)) ident->Receive(e.name, e.args, e.sender);
+                if (NetworkIdentity* ident = Find(e.objectId))
+                    ident->Receive(e.name, e.args, e.sender);
             } else if constexpr (std::is_same_v<T, StateUpdate>) {
-                if (NetworkIdentity* ident = Find(e.objectId)) ident->ReceiveState(e.sender, e.payload);
+                if (NetworkIdentity* ident = Find(e.objectId))
+                    ident->ReceiveState(e.sender, e.payload);
             } else if constexpr (std::is_same_v<T, SceneLoad>) {
                 world_.LoadScene(e.name);
             } else if constexpr (std::is_same_v<T, LeftRoom>) {

@@ -13,8 +13,9 @@ namespace {
 
 constexpr std::size_t kPoseBytes = 4 * 8;  // time, position, rotation
 
-
-bool Finite(float f) { return f == f && f - f == 0.0f; }
+bool Finite(float f) {
+    return f == f && f - f == 0.0f;
+}
 
 }  // namespace
 
@@ -60,8 +61,8 @@ void NetworkTransform::Receive(std::span<const std::uint8_t> p) {
     s.position = {GetFloat(p.data() + 4), GetFloat(p.data() + 8), GetFloat(p.data() + 12)};
     s.rotation = {GetFloat(p.data() + 16), GetFloat(p.data() + 20), GetFloat(p.data() + 24),
                   GetFloat(p.data() + 28)};
-    if (!Finite(static_cast<float>(s.senderTime)) || !Finite(s.position.x) || !Finite(s.position.y) ||
-        !Finite(s.position.z) || !Finite(s.rotation.w))
+    if (!Finite(static_cast<float>(s.senderTime)) || !Finite(s.position.x) ||
+        !Finite(s.position.y) || !Finite(s.position.z) || !Finite(s.rotation.w))
         return;  // a sender's garbage never reaches the transform
     s.rotation = s.rotation.Normalized();
     if (count_ > 0 && s.senderTime <= ring_[static_cast<std::size_t>(head_)].senderTime) return;

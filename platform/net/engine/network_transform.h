@@ -20,8 +20,8 @@ class NetworkIdentity;
 // lost packet does not show.
 class NetworkTransform : public Component {
 public:
-    float sendRate = 20.0f;             // sends per second
-    float interpolationDelay = 0.1f;    // seconds behind the newest pose
+    float sendRate = 20.0f;           // sends per second
+    float interpolationDelay = 0.1f;  // seconds behind the newest pose
     // Two poses farther apart than this are a teleport (a respawn): the copy holds the older
     // pose, then appears at the newer one, instead of gliding across the arena and touching
     // everything on the way. 0: always glide.

@@ -33,7 +33,9 @@ EnetClientTransport::EnetClientTransport(EnetClientSettings settings)
     impl_->settings = settings;
 }
 
-EnetClientTransport::~EnetClientTransport() { impl_->Drop(); }
+EnetClientTransport::~EnetClientTransport() {
+    impl_->Drop();
+}
 
 bool EnetClientTransport::Connect(std::string_view host, uint16_t port) {
     impl_->Drop();
@@ -56,9 +58,13 @@ bool EnetClientTransport::Connect(std::string_view host, uint16_t port) {
     return true;
 }
 
-bool EnetClientTransport::Poll(ClientEvent& out) { return Next(out, true); }
+bool EnetClientTransport::Poll(ClientEvent& out) {
+    return Next(out, true);
+}
 
-bool EnetClientTransport::PollQueued(ClientEvent& out) { return Next(out, false); }
+bool EnetClientTransport::PollQueued(ClientEvent& out) {
+    return Next(out, false);
+}
 
 bool EnetClientTransport::Next(ClientEvent& out, bool useSocket) {
     if (!impl_->host) return false;
@@ -83,7 +89,8 @@ bool EnetClientTransport::Next(ClientEvent& out, bool useSocket) {
             impl_->peer = nullptr;
             impl_->connected = false;
             return true;
-        case ENET_EVENT_TYPE_NONE: break;
+        case ENET_EVENT_TYPE_NONE:
+            break;
     }
     return false;
 }
@@ -101,7 +108,9 @@ bool EnetClientTransport::Send(Channel ch, std::span<const uint8_t> data) {
     return true;
 }
 
-void EnetClientTransport::Disconnect() { impl_->Drop(); }
+void EnetClientTransport::Disconnect() {
+    impl_->Drop();
+}
 
 void EnetClientTransport::Flush() {
     if (impl_->host) enet_host_flush(impl_->host);

@@ -110,8 +110,13 @@ void MemoryServerTransport::Disconnect(ConnectionId c) {
     link->server = nullptr;
     if (link->client) {
         const int64_t at = std::max(network_.now_, link->lastReliableToClient);
-        link->client->inbox_.push({at, network_.order_++, linkId, ServerEvent::Type::kDisconnected,
-                                   Channel::kReliable, 0, {}});
+        link->client->inbox_.push({at,
+                                   network_.order_++,
+                                   linkId,
+                                   ServerEvent::Type::kDisconnected,
+                                   Channel::kReliable,
+                                   0,
+                                   {}});
     } else {
         network_.links_.erase(linkId);
     }
@@ -124,7 +129,9 @@ size_t MemoryServerTransport::PendingBytes(ConnectionId c) const {
 
 // ---- Client ----
 
-MemoryClientTransport::~MemoryClientTransport() { Drop(); }
+MemoryClientTransport::~MemoryClientTransport() {
+    Drop();
+}
 
 void MemoryClientTransport::Drop() {
     inbox_ = {};
@@ -137,8 +144,13 @@ void MemoryClientTransport::Drop() {
     link.client = nullptr;
     if (link.server) {
         const int64_t at = std::max(network_.now_, link.lastReliableToServer);
-        link.server->inbox_.push({at, network_.order_++, it->first,
-                                  ServerEvent::Type::kDisconnected, Channel::kReliable, 0, {}});
+        link.server->inbox_.push({at,
+                                  network_.order_++,
+                                  it->first,
+                                  ServerEvent::Type::kDisconnected,
+                                  Channel::kReliable,
+                                  0,
+                                  {}});
     } else {
         network_.links_.erase(it);
     }
@@ -151,8 +163,13 @@ bool MemoryClientTransport::Connect(std::string_view, uint16_t port) {
     auto server = network_.servers_.find(port);
     const int64_t at = network_.now_ + network_.conditions_.latencyMicros;
     if (server == network_.servers_.end()) {
-        inbox_.push({at, network_.order_++, id, ServerEvent::Type::kDisconnected,
-                     Channel::kReliable, 0, {}});
+        inbox_.push({at,
+                     network_.order_++,
+                     id,
+                     ServerEvent::Type::kDisconnected,
+                     Channel::kReliable,
+                     0,
+                     {}});
         return true;
     }
     MemoryNetwork::Link& link = network_.links_[id];
@@ -162,7 +179,8 @@ bool MemoryClientTransport::Connect(std::string_view, uint16_t port) {
     link.lastReliableToClient = at;
     server->second->inbox_.push(
         {at, network_.order_++, id, ServerEvent::Type::kConnected, Channel::kReliable, 0, {}});
-    inbox_.push({at, network_.order_++, id, ServerEvent::Type::kConnected, Channel::kReliable, 0, {}});
+    inbox_.push(
+        {at, network_.order_++, id, ServerEvent::Type::kConnected, Channel::kReliable, 0, {}});
     return true;
 }
 
@@ -209,6 +227,8 @@ bool MemoryClientTransport::Send(Channel ch, std::span<const uint8_t> data) {
     return true;
 }
 
-void MemoryClientTransport::Disconnect() { Drop(); }
+void MemoryClientTransport::Disconnect() {
+    Drop();
+}
 
 }  // namespace arena::net

@@ -23,26 +23,43 @@ T GetLittleEndian(const uint8_t* p) {
 
 std::string_view ToString(WireError e) {
     switch (e) {
-        case WireError::kNone: return "no error";
-        case WireError::kTruncated: return "truncated";
-        case WireError::kTrailingBytes: return "trailing bytes";
-        case WireError::kUnknownKind: return "unknown message kind";
-        case WireError::kTooLong: return "field too long";
-        case WireError::kTooMany: return "too many entries";
-        case WireError::kBadValue: return "bad value";
-        case WireError::kBadName: return "bad name";
-        case WireError::kBadText: return "bad text";
+        case WireError::kNone:
+            return "no error";
+        case WireError::kTruncated:
+            return "truncated";
+        case WireError::kTrailingBytes:
+            return "trailing bytes";
+        case WireError::kUnknownKind:
+            return "unknown message kind";
+        case WireError::kTooLong:
+            return "field too long";
+        case WireError::kTooMany:
+            return "too many entries";
+        case WireError::kBadValue:
+            return "bad value";
+        case WireError::kBadName:
+            return "bad name";
+        case WireError::kBadText:
+            return "bad text";
     }
     return "unknown error";
 }
 
-void ByteWriter::U16(uint16_t v) { PutLittleEndian(out_, v); }
+void ByteWriter::U16(uint16_t v) {
+    PutLittleEndian(out_, v);
+}
 
-void ByteWriter::U32(uint32_t v) { PutLittleEndian(out_, v); }
+void ByteWriter::U32(uint32_t v) {
+    PutLittleEndian(out_, v);
+}
 
-void ByteWriter::U64(uint64_t v) { PutLittleEndian(out_, v); }
+void ByteWriter::U64(uint64_t v) {
+    PutLittleEndian(out_, v);
+}
 
-void ByteWriter::F32(float v) { U32(std::bit_cast<uint32_t>(v)); }
+void ByteWriter::F32(float v) {
+    U32(std::bit_cast<uint32_t>(v));
+}
 
 void ByteWriter::Vec3(const Vector3& v) {
     F32(v.x);
@@ -140,9 +157,13 @@ bool ByteReader::F32(float& v) {
     return true;
 }
 
-bool ByteReader::Vec3(Vector3& v) { return F32(v.x) && F32(v.y) && F32(v.z); }
+bool ByteReader::Vec3(Vector3& v) {
+    return F32(v.x) && F32(v.y) && F32(v.z);
+}
 
-bool ByteReader::Quat(Quaternion& q) { return F32(q.x) && F32(q.y) && F32(q.z) && F32(q.w); }
+bool ByteReader::Quat(Quaternion& q) {
+    return F32(q.x) && F32(q.y) && F32(q.z) && F32(q.w);
+}
 
 bool ByteReader::String(std::string& s, size_t maxBytes) {
     uint16_t n = 0;

@@ -10,8 +10,8 @@ inline constexpr uint16_t kProtocolVersion = 1;
 
 // Hard limits shared by the encoder, the decoder and the service. ENet's own limits are set
 // just above kMaxFrameBytes so an oversized packet never reaches the decoder.
-inline constexpr size_t kMaxFrameBytes = 8192;      // one transport packet: several messages
-inline constexpr size_t kMaxMessageBytes = 4096;    // one message, kind byte included
+inline constexpr size_t kMaxFrameBytes = 8192;    // one transport packet: several messages
+inline constexpr size_t kMaxMessageBytes = 4096;  // one message, kind byte included
 // Client messages stay a little under, so the service's relay with the sender stamped on it
 // always fits in kMaxMessageBytes.
 inline constexpr size_t kMaxClientMessageBytes = kMaxMessageBytes - 64;

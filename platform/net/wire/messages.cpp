@@ -90,53 +90,79 @@ private:
 
 // ---- Field lists ----
 
-template <class IO> void Fields(IO& io, Hello& m) {
+template <class IO>
+void Fields(IO& io, Hello& m) {
     io.U16(m.protocolVersion);
     io.Str(m.appKey, kMaxAppKeyBytes);
     io.Str(m.nickname, kMaxNicknameBytes);
     io.U64(m.ticket);
 }
-template <class IO> void Fields(IO&, GetRoomCount&) {}
-template <class IO> void Fields(IO&, JoinRandomRoom&) {}
-template <class IO> void Fields(IO& io, CreateRoom& m) {
+template <class IO>
+void Fields(IO&, GetRoomCount&) {}
+template <class IO>
+void Fields(IO&, JoinRandomRoom&) {}
+template <class IO>
+void Fields(IO& io, CreateRoom& m) {
     io.Str(m.name, kMaxRoomNameBytes);
     io.U8(m.maxPlayers);
     io.Bool(m.open);
 }
-template <class IO> void Fields(IO&, LeaveRoom&) {}
-template <class IO> void Fields(IO& io, SetNickname& m) { io.Str(m.nickname, kMaxNicknameBytes); }
-template <class IO> void Fields(IO& io, Instantiate& m) {
+template <class IO>
+void Fields(IO&, LeaveRoom&) {}
+template <class IO>
+void Fields(IO& io, SetNickname& m) {
+    io.Str(m.nickname, kMaxNicknameBytes);
+}
+template <class IO>
+void Fields(IO& io, Instantiate& m) {
     io.U32(m.objectId);
     io.Str(m.templateName, kMaxTemplateNameBytes);
     io.Vec3(m.position);
     io.Quat(m.rotation);
     io.Args(m.args);
 }
-template <class IO> void Fields(IO& io, Destroy& m) { io.U32(m.objectId); }
-template <class IO> void Fields(IO& io, SendRoomMessage& m) {
+template <class IO>
+void Fields(IO& io, Destroy& m) {
+    io.U32(m.objectId);
+}
+template <class IO>
+void Fields(IO& io, SendRoomMessage& m) {
     io.U32(m.objectId);
     io.Str(m.name, kMaxMessageNameBytes);
     io.U8(m.flags);
     io.U8(m.keyArgCount);
     io.Args(m.args);
 }
-template <class IO> void Fields(IO& io, SendState& m) {
+template <class IO>
+void Fields(IO& io, SendState& m) {
     io.U32(m.objectId);
     io.Blob(m.payload, kMaxStatePayloadBytes);
 }
-template <class IO> void Fields(IO& io, SetScene& m) { io.Str(m.name, kMaxSceneNameBytes); }
+template <class IO>
+void Fields(IO& io, SetScene& m) {
+    io.Str(m.name, kMaxSceneNameBytes);
+}
 
-template <class IO> void Fields(IO& io, Welcome& m) { io.U16(m.protocolVersion); }
-template <class IO> void Fields(IO& io, RoomCount& m) { io.U32(m.count); }
-template <class IO> void Fields(IO& io, JoinFailed& m) {
+template <class IO>
+void Fields(IO& io, Welcome& m) {
+    io.U16(m.protocolVersion);
+}
+template <class IO>
+void Fields(IO& io, RoomCount& m) {
+    io.U32(m.count);
+}
+template <class IO>
+void Fields(IO& io, JoinFailed& m) {
     io.Enum16(m.code);
     io.Str(m.message, kMaxReasonBytes);
 }
-template <class IO> void Fields(IO& io, Redirect& m) {
+template <class IO>
+void Fields(IO& io, Redirect& m) {
     io.U16(m.port);
     io.U64(m.ticket);
 }
-template <class IO> void Fields(IO& io, RoomJoined& m) {
+template <class IO>
+void Fields(IO& io, RoomJoined& m) {
     io.Str(m.roomName, kMaxRoomNameBytes);
     io.U8(m.maxPlayers);
     io.Bool(m.open);
@@ -147,21 +173,31 @@ template <class IO> void Fields(IO& io, RoomJoined& m) {
     io.U32(m.idCount);
     io.Players(m.players);
 }
-template <class IO> void Fields(IO& io, IdGrant& m) {
+template <class IO>
+void Fields(IO& io, IdGrant& m) {
     io.U32(m.first);
     io.U32(m.count);
 }
-template <class IO> void Fields(IO& io, PlayerEntered& m) {
+template <class IO>
+void Fields(IO& io, PlayerEntered& m) {
     io.U32(m.player.actor);
     io.Str(m.player.nickname, kMaxNicknameBytes);
 }
-template <class IO> void Fields(IO& io, PlayerLeft& m) { io.U32(m.actor); }
-template <class IO> void Fields(IO& io, PlayerRenamed& m) {
+template <class IO>
+void Fields(IO& io, PlayerLeft& m) {
+    io.U32(m.actor);
+}
+template <class IO>
+void Fields(IO& io, PlayerRenamed& m) {
     io.U32(m.player.actor);
     io.Str(m.player.nickname, kMaxNicknameBytes);
 }
-template <class IO> void Fields(IO& io, MasterChanged& m) { io.U32(m.actor); }
-template <class IO> void Fields(IO& io, ObjectCreated& m) {
+template <class IO>
+void Fields(IO& io, MasterChanged& m) {
+    io.U32(m.actor);
+}
+template <class IO>
+void Fields(IO& io, ObjectCreated& m) {
     io.U32(m.objectId);
     io.Str(m.templateName, kMaxTemplateNameBytes);
     io.U32(m.owner);
@@ -169,27 +205,39 @@ template <class IO> void Fields(IO& io, ObjectCreated& m) {
     io.Quat(m.rotation);
     io.Args(m.args);
 }
-template <class IO> void Fields(IO& io, ObjectDestroyed& m) { io.U32(m.objectId); }
-template <class IO> void Fields(IO& io, RoomMessage& m) {
+template <class IO>
+void Fields(IO& io, ObjectDestroyed& m) {
+    io.U32(m.objectId);
+}
+template <class IO>
+void Fields(IO& io, RoomMessage& m) {
     io.U32(m.objectId);
     io.Str(m.name, kMaxMessageNameBytes);
     io.U32(m.sender);
     io.Args(m.args);
 }
-template <class IO> void Fields(IO& io, StateUpdate& m) {
+template <class IO>
+void Fields(IO& io, StateUpdate& m) {
     io.U32(m.objectId);
     io.U32(m.sender);
     io.Blob(m.payload, kMaxStatePayloadBytes);
 }
-template <class IO> void Fields(IO& io, SceneLoad& m) { io.Str(m.name, kMaxSceneNameBytes); }
-template <class IO> void Fields(IO&, JoinComplete&) {}
-template <class IO> void Fields(IO& io, Refused& m) {
+template <class IO>
+void Fields(IO& io, SceneLoad& m) {
+    io.Str(m.name, kMaxSceneNameBytes);
+}
+template <class IO>
+void Fields(IO&, JoinComplete&) {}
+template <class IO>
+void Fields(IO& io, Refused& m) {
     io.Enum8(m.request);
     io.Enum16(m.code);
     io.Str(m.message, kMaxReasonBytes);
 }
-template <class IO> void Fields(IO&, LeftRoom&) {}
-template <class IO> void Fields(IO& io, Closing& m) {
+template <class IO>
+void Fields(IO&, LeftRoom&) {}
+template <class IO>
+void Fields(IO& io, Closing& m) {
     io.Enum16(m.code);
     io.Str(m.reason, kMaxReasonBytes);
 }
@@ -201,16 +249,24 @@ WireError Check(const Hello& m) {
     if (m.appKey.size() > kMaxAppKeyBytes) return WireError::kTooLong;
     return IsValidNickname(m.nickname) ? WireError::kNone : WireError::kBadText;
 }
-WireError Check(const GetRoomCount&) { return WireError::kNone; }
-WireError Check(const JoinRandomRoom&) { return WireError::kNone; }
+WireError Check(const GetRoomCount&) {
+    return WireError::kNone;
+}
+WireError Check(const JoinRandomRoom&) {
+    return WireError::kNone;
+}
 WireError Check(const CreateRoom& m) {
     return m.name.size() <= kMaxRoomNameBytes ? WireError::kNone : WireError::kTooLong;
 }
-WireError Check(const LeaveRoom&) { return WireError::kNone; }
+WireError Check(const LeaveRoom&) {
+    return WireError::kNone;
+}
 WireError Check(const SetNickname& m) {
     return IsValidNickname(m.nickname) ? WireError::kNone : WireError::kBadText;
 }
-bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 bool Finite(const Quaternion& q) {
     return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
@@ -220,7 +276,9 @@ WireError Check(const Instantiate& m) {
     if (!Finite(m.position) || !Finite(m.rotation)) return WireError::kBadValue;
     return ArgsAreValid(m.args) ? WireError::kNone : WireError::kBadValue;
 }
-WireError Check(const Destroy&) { return WireError::kNone; }
+WireError Check(const Destroy&) {
+    return WireError::kNone;
+}
 WireError Check(const SendRoomMessage& m) {
     if (!IsValidMessageName(m.name)) return WireError::kBadName;
     if ((m.flags & ~kMessageKnownFlags) != 0) return WireError::kBadValue;
@@ -237,8 +295,12 @@ WireError Check(const SetScene& m) {
     return IsValidSceneName(m.name) ? WireError::kNone : WireError::kBadName;
 }
 
-WireError Check(const Welcome&) { return WireError::kNone; }
-WireError Check(const RoomCount&) { return WireError::kNone; }
+WireError Check(const Welcome&) {
+    return WireError::kNone;
+}
+WireError Check(const RoomCount&) {
+    return WireError::kNone;
+}
 WireError Check(const JoinFailed& m) {
     return IsCleanText(m.message) ? WireError::kNone : WireError::kBadText;
 }
@@ -254,21 +316,29 @@ WireError Check(const RoomJoined& m) {
     }
     return WireError::kNone;
 }
-WireError Check(const IdGrant&) { return WireError::kNone; }
+WireError Check(const IdGrant&) {
+    return WireError::kNone;
+}
 WireError Check(const PlayerEntered& m) {
     return IsValidNickname(m.player.nickname) ? WireError::kNone : WireError::kBadText;
 }
-WireError Check(const PlayerLeft&) { return WireError::kNone; }
+WireError Check(const PlayerLeft&) {
+    return WireError::kNone;
+}
 WireError Check(const PlayerRenamed& m) {
     return IsValidNickname(m.player.nickname) ? WireError::kNone : WireError::kBadText;
 }
-WireError Check(const MasterChanged&) { return WireError::kNone; }
+WireError Check(const MasterChanged&) {
+    return WireError::kNone;
+}
 WireError Check(const ObjectCreated& m) {
     if (!IsValidTemplateName(m.templateName)) return WireError::kBadName;
     if (!Finite(m.position) || !Finite(m.rotation)) return WireError::kBadValue;
     return ArgsAreValid(m.args) ? WireError::kNone : WireError::kBadValue;
 }
-WireError Check(const ObjectDestroyed&) { return WireError::kNone; }
+WireError Check(const ObjectDestroyed&) {
+    return WireError::kNone;
+}
 WireError Check(const RoomMessage& m) {
     if (!IsValidMessageName(m.name)) return WireError::kBadName;
     return ArgsAreValid(m.args) ? WireError::kNone : WireError::kBadValue;
@@ -279,48 +349,83 @@ WireError Check(const StateUpdate& m) {
 WireError Check(const SceneLoad& m) {
     return IsValidSceneName(m.name) ? WireError::kNone : WireError::kBadName;
 }
-WireError Check(const JoinComplete&) { return WireError::kNone; }
+WireError Check(const JoinComplete&) {
+    return WireError::kNone;
+}
 WireError Check(const Refused& m) {
     return IsCleanText(m.message) ? WireError::kNone : WireError::kBadText;
 }
-WireError Check(const LeftRoom&) { return WireError::kNone; }
+WireError Check(const LeftRoom&) {
+    return WireError::kNone;
+}
 WireError Check(const Closing& m) {
     return IsCleanText(m.reason) ? WireError::kNone : WireError::kBadText;
 }
 
 // ---- Kinds ----
 
-template <class T> constexpr MessageKind kKind = MessageKind::kHello;
-template <> constexpr MessageKind kKind<Hello> = MessageKind::kHello;
-template <> constexpr MessageKind kKind<GetRoomCount> = MessageKind::kGetRoomCount;
-template <> constexpr MessageKind kKind<JoinRandomRoom> = MessageKind::kJoinRandomRoom;
-template <> constexpr MessageKind kKind<CreateRoom> = MessageKind::kCreateRoom;
-template <> constexpr MessageKind kKind<LeaveRoom> = MessageKind::kLeaveRoom;
-template <> constexpr MessageKind kKind<SetNickname> = MessageKind::kSetNickname;
-template <> constexpr MessageKind kKind<Instantiate> = MessageKind::kInstantiate;
-template <> constexpr MessageKind kKind<Destroy> = MessageKind::kDestroy;
-template <> constexpr MessageKind kKind<SendRoomMessage> = MessageKind::kSendRoomMessage;
-template <> constexpr MessageKind kKind<SendState> = MessageKind::kSendState;
-template <> constexpr MessageKind kKind<SetScene> = MessageKind::kSetScene;
-template <> constexpr MessageKind kKind<Welcome> = MessageKind::kWelcome;
-template <> constexpr MessageKind kKind<RoomCount> = MessageKind::kRoomCount;
-template <> constexpr MessageKind kKind<JoinFailed> = MessageKind::kJoinFailed;
-template <> constexpr MessageKind kKind<Redirect> = MessageKind::kRedirect;
-template <> constexpr MessageKind kKind<RoomJoined> = MessageKind::kRoomJoined;
-template <> constexpr MessageKind kKind<IdGrant> = MessageKind::kIdGrant;
-template <> constexpr MessageKind kKind<PlayerEntered> = MessageKind::kPlayerEntered;
-template <> constexpr MessageKind kKind<PlayerLeft> = MessageKind::kPlayerLeft;
-template <> constexpr MessageKind kKind<PlayerRenamed> = MessageKind::kPlayerRenamed;
-template <> constexpr MessageKind kKind<MasterChanged> = MessageKind::kMasterChanged;
-template <> constexpr MessageKind kKind<ObjectCreated> = MessageKind::kObjectCreated;
-template <> constexpr MessageKind kKind<ObjectDestroyed> = MessageKind::kObjectDestroyed;
-template <> constexpr MessageKind kKind<RoomMessage> = MessageKind::kRoomMessage;
-template <> constexpr MessageKind kKind<StateUpdate> = MessageKind::kStateUpdate;
-template <> constexpr MessageKind kKind<SceneLoad> = MessageKind::kSceneLoad;
-template <> constexpr MessageKind kKind<JoinComplete> = MessageKind::kJoinComplete;
-template <> constexpr MessageKind kKind<Refused> = MessageKind::kRefused;
-template <> constexpr MessageKind kKind<LeftRoom> = MessageKind::kLeftRoom;
-template <> constexpr MessageKind kKind<Closing> = MessageKind::kClosing;
+template <class T>
+constexpr MessageKind kKind = MessageKind::kHello;
+template <>
+constexpr MessageKind kKind<Hello> = MessageKind::kHello;
+template <>
+constexpr MessageKind kKind<GetRoomCount> = MessageKind::kGetRoomCount;
+template <>
+constexpr MessageKind kKind<JoinRandomRoom> = MessageKind::kJoinRandomRoom;
+template <>
+constexpr MessageKind kKind<CreateRoom> = MessageKind::kCreateRoom;
+template <>
+constexpr MessageKind kKind<LeaveRoom> = MessageKind::kLeaveRoom;
+template <>
+constexpr MessageKind kKind<SetNickname> = MessageKind::kSetNickname;
+template <>
+constexpr MessageKind kKind<Instantiate> = MessageKind::kInstantiate;
+template <>
+constexpr MessageKind kKind<Destroy> = MessageKind::kDestroy;
+template <>
+constexpr MessageKind kKind<SendRoomMessage> = MessageKind::kSendRoomMessage;
+template <>
+constexpr MessageKind kKind<SendState> = MessageKind::kSendState;
+template <>
+constexpr MessageKind kKind<SetScene> = MessageKind::kSetScene;
+template <>
+constexpr MessageKind kKind<Welcome> = MessageKind::kWelcome;
+template <>
+constexpr MessageKind kKind<RoomCount> = MessageKind::kRoomCount;
+template <>
+constexpr MessageKind kKind<JoinFailed> = MessageKind::kJoinFailed;
+template <>
+constexpr MessageKind kKind<Redirect> = MessageKind::kRedirect;
+template <>
+constexpr MessageKind kKind<RoomJoined> = MessageKind::kRoomJoined;
+template <>
+constexpr MessageKind kKind<IdGrant> = MessageKind::kIdGrant;
+template <>
+constexpr MessageKind kKind<PlayerEntered> = MessageKind::kPlayerEntered;
+template <>
+constexpr MessageKind kKind<PlayerLeft> = MessageKind::kPlayerLeft;
+template <>
+constexpr MessageKind kKind<PlayerRenamed> = MessageKind::kPlayerRenamed;
+template <>
+constexpr MessageKind kKind<MasterChanged> = MessageKind::kMasterChanged;
+template <>
+constexpr MessageKind kKind<ObjectCreated> = MessageKind::kObjectCreated;
+template <>
+constexpr MessageKind kKind<ObjectDestroyed> = MessageKind::kObjectDestroyed;
+template <>
+constexpr MessageKind kKind<RoomMessage> = MessageKind::kRoomMessage;
+template <>
+constexpr MessageKind kKind<StateUpdate> = MessageKind::kStateUpdate;
+template <>
+constexpr MessageKind kKind<SceneLoad> = MessageKind::kSceneLoad;
+template <>
+constexpr MessageKind kKind<JoinComplete> = MessageKind::kJoinComplete;
+template <>
+constexpr MessageKind kKind<Refused> = MessageKind::kRefused;
+template <>
+constexpr MessageKind kKind<LeftRoom> = MessageKind::kLeftRoom;
+template <>
+constexpr MessageKind kKind<Closing> = MessageKind::kClosing;
 
 template <class Variant>
 bool EncodeAny(const Variant& m, std::vector<uint8_t>& out, size_t maxBytes) {
@@ -388,18 +493,30 @@ WireError DecodeClientMessage(std::span<const uint8_t> body, ClientMessage& out)
     uint8_t kind = 0;
     if (!r.U8(kind)) return r.error();
     switch (static_cast<MessageKind>(kind)) {
-        case MessageKind::kHello: return DecodeAs<Hello>(r, out);
-        case MessageKind::kGetRoomCount: return DecodeAs<GetRoomCount>(r, out);
-        case MessageKind::kJoinRandomRoom: return DecodeAs<JoinRandomRoom>(r, out);
-        case MessageKind::kCreateRoom: return DecodeAs<CreateRoom>(r, out);
-        case MessageKind::kLeaveRoom: return DecodeAs<LeaveRoom>(r, out);
-        case MessageKind::kSetNickname: return DecodeAs<SetNickname>(r, out);
-        case MessageKind::kInstantiate: return DecodeAs<Instantiate>(r, out);
-        case MessageKind::kDestroy: return DecodeAs<Destroy>(r, out);
-        case MessageKind::kSendRoomMessage: return DecodeAs<SendRoomMessage>(r, out);
-        case MessageKind::kSendState: return DecodeAs<SendState>(r, out);
-        case MessageKind::kSetScene: return DecodeAs<SetScene>(r, out);
-        default: return WireError::kUnknownKind;
+        case MessageKind::kHello:
+            return DecodeAs<Hello>(r, out);
+        case MessageKind::kGetRoomCount:
+            return DecodeAs<GetRoomCount>(r, out);
+        case MessageKind::kJoinRandomRoom:
+            return DecodeAs<JoinRandomRoom>(r, out);
+        case MessageKind::kCreateRoom:
+            return DecodeAs<CreateRoom>(r, out);
+        case MessageKind::kLeaveRoom:
+            return DecodeAs<LeaveRoom>(r, out);
+        case MessageKind::kSetNickname:
+            return DecodeAs<SetNickname>(r, out);
+        case MessageKind::kInstantiate:
+            return DecodeAs<Instantiate>(r, out);
+        case MessageKind::kDestroy:
+            return DecodeAs<Destroy>(r, out);
+        case MessageKind::kSendRoomMessage:
+            return DecodeAs<SendRoomMessage>(r, out);
+        case MessageKind::kSendState:
+            return DecodeAs<SendState>(r, out);
+        case MessageKind::kSetScene:
+            return DecodeAs<SetScene>(r, out);
+        default:
+            return WireError::kUnknownKind;
     }
 }
 
@@ -409,26 +526,46 @@ WireError DecodeServiceMessage(std::span<const uint8_t> body, ServiceMessage& ou
     uint8_t kind = 0;
     if (!r.U8(kind)) return r.error();
     switch (static_cast<MessageKind>(kind)) {
-        case MessageKind::kWelcome: return DecodeAs<Welcome>(r, out);
-        case MessageKind::kRoomCount: return DecodeAs<RoomCount>(r, out);
-        case MessageKind::kJoinFailed: return DecodeAs<JoinFailed>(r, out);
-        case MessageKind::kRedirect: return DecodeAs<Redirect>(r, out);
-        case MessageKind::kRoomJoined: return DecodeAs<RoomJoined>(r, out);
-        case MessageKind::kIdGrant: return DecodeAs<IdGrant>(r, out);
-        case MessageKind::kPlayerEntered: return DecodeAs<PlayerEntered>(r, out);
-        case MessageKind::kPlayerLeft: return DecodeAs<PlayerLeft>(r, out);
-        case MessageKind::kPlayerRenamed: return DecodeAs<PlayerRenamed>(r, out);
-        case MessageKind::kMasterChanged: return DecodeAs<MasterChanged>(r, out);
-        case MessageKind::kObjectCreated: return DecodeAs<ObjectCreated>(r, out);
-        case MessageKind::kObjectDestroyed: return DecodeAs<ObjectDestroyed>(r, out);
-        case MessageKind::kRoomMessage: return DecodeAs<RoomMessage>(r, out);
-        case MessageKind::kStateUpdate: return DecodeAs<StateUpdate>(r, out);
-        case MessageKind::kSceneLoad: return DecodeAs<SceneLoad>(r, out);
-        case MessageKind::kJoinComplete: return DecodeAs<JoinComplete>(r, out);
-        case MessageKind::kRefused: return DecodeAs<Refused>(r, out);
-        case MessageKind::kLeftRoom: return DecodeAs<LeftRoom>(r, out);
-        case MessageKind::kClosing: return DecodeAs<Closing>(r, out);
-        default: return WireError::kUnknownKind;
+        case MessageKind::kWelcome:
+            return DecodeAs<Welcome>(r, out);
+        case MessageKind::kRoomCount:
+            return DecodeAs<RoomCount>(r, out);
+        case MessageKind::kJoinFailed:
+            return DecodeAs<JoinFailed>(r, out);
+        case MessageKind::kRedirect:
+            return DecodeAs<Redirect>(r, out);
+        case MessageKind::kRoomJoined:
+            return DecodeAs<RoomJoined>(r, out);
+        case MessageKind::kIdGrant:
+            return DecodeAs<IdGrant>(r, out);
+        case MessageKind::kPlayerEntered:
+            return DecodeAs<PlayerEntered>(r, out);
+        case MessageKind::kPlayerLeft:
+            return DecodeAs<PlayerLeft>(r, out);
+        case MessageKind::kPlayerRenamed:
+            return DecodeAs<PlayerRenamed>(r, out);
+        case MessageKind::kMasterChanged:
+            return DecodeAs<MasterChanged>(r, out);
+        case MessageKind::kObjectCreated:
+            return DecodeAs<ObjectCreated>(r, out);
+        case MessageKind::kObjectDestroyed:
+            return DecodeAs<ObjectDestroyed>(r, out);
+        case MessageKind::kRoomMessage:
+            return DecodeAs<RoomMessage>(r, out);
+        case MessageKind::kStateUpdate:
+            return DecodeAs<StateUpdate>(r, out);
+        case MessageKind::kSceneLoad:
+            return DecodeAs<SceneLoad>(r, out);
+        case MessageKind::kJoinComplete:
+            return DecodeAs<JoinComplete>(r, out);
+        case MessageKind::kRefused:
+            return DecodeAs<Refused>(r, out);
+        case MessageKind::kLeftRoom:
+            return DecodeAs<LeftRoom>(r, out);
+        case MessageKind::kClosing:
+            return DecodeAs<Closing>(r, out);
+        default:
+            return WireError::kUnknownKind;
     }
 }
 

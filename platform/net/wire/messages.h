@@ -45,7 +45,7 @@ enum class CloseCode : uint16_t {
     kMalformed = 4,
     kProtocolViolation = 5,
     kRateLimit = 6,
-    kTooSlow = 7,        // the client's outgoing queue passed its bound
+    kTooSlow = 7,  // the client's outgoing queue passed its bound
     kRoomCacheFull = 8,
     kHandshakeTimeout = 9,
     kServiceFull = 10,
@@ -61,7 +61,8 @@ struct PlayerInfo {
 inline constexpr uint8_t kMessageBuffered = 1u << 0;
 inline constexpr uint8_t kMessageReplaces = 1u << 1;
 inline constexpr uint8_t kMessageOwnerOnly = 1u << 2;
-inline constexpr uint8_t kMessageKnownFlags = kMessageBuffered | kMessageReplaces | kMessageOwnerOnly;
+inline constexpr uint8_t kMessageKnownFlags =
+    kMessageBuffered | kMessageReplaces | kMessageOwnerOnly;
 
 namespace wire {
 
@@ -144,9 +145,9 @@ struct SetScene {
     std::string name;
 };
 
-using ClientMessage = std::variant<Hello, GetRoomCount, JoinRandomRoom, CreateRoom, LeaveRoom,
-                                   SetNickname, Instantiate, Destroy, SendRoomMessage, SendState,
-                                   SetScene>;
+using ClientMessage =
+    std::variant<Hello, GetRoomCount, JoinRandomRoom, CreateRoom, LeaveRoom, SetNickname,
+                 Instantiate, Destroy, SendRoomMessage, SendState, SetScene>;
 
 // ---- Service to client ----
 
@@ -170,7 +171,7 @@ struct RoomJoined {
     bool open = true;
     ActorNumber actor = 0;
     ActorNumber masterActor = 0;
-    std::string scene;  // empty until the master sets one
+    std::string scene;     // empty until the master sets one
     ObjectId idFirst = 0;  // the first grant of object ids
     uint32_t idCount = 0;
     std::vector<PlayerInfo> players;  // in order of arrival, the joiner last

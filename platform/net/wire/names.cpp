@@ -31,9 +31,13 @@ bool IsValidRoomName(std::string_view s) {
     return true;
 }
 
-bool IsValidTemplateName(std::string_view s) { return IsDesignerName(s, kMaxTemplateNameBytes); }
+bool IsValidTemplateName(std::string_view s) {
+    return IsDesignerName(s, kMaxTemplateNameBytes);
+}
 
-bool IsValidSceneName(std::string_view s) { return IsDesignerName(s, kMaxSceneNameBytes); }
+bool IsValidSceneName(std::string_view s) {
+    return IsDesignerName(s, kMaxSceneNameBytes);
+}
 
 bool IsValidMessageName(std::string_view s) {
     if (s.empty() || s.size() > kMaxMessageNameBytes) return false;

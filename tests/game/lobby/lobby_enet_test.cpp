@@ -62,7 +62,8 @@ TEST(LobbyOverEnet, PlayersMeetInOneRoomThroughTheRealService) {
     games.push_back(std::make_unique<PlayerGame>(port, "Citra"));
     ASSERT_TRUE(runUntil([&] {
         return games[1]->world.SceneName() == "GameOnline" &&
-               games[2]->world.SceneName() == "GameOnline" && games[0]->net->Players().size() == 3 &&
+               games[2]->world.SceneName() == "GameOnline" &&
+               games[0]->net->Players().size() == 3 &&
                games[0]->net->NicknameOf(games[2]->net->LocalActor()) == "Citra";
     }));
     std::string room = games[0]->net->Client()->RoomName();

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "game/arena/game_system_online.h"
+#include "game/arena/stored_profile.h"
 #include "game/player/fungsi_tombol.h"
 #include "game/player/player_control.h"
-#include "game/arena/stored_profile.h"
 #include "game/weapons/weapon_manager.h"
 #include "platform/anim/animator.h"
 #include "platform/core/world.h"
@@ -36,6 +36,8 @@ inline std::string SkinOf(const SceneObject& character) {
     return badan ? badan->GetComponent<graphics::MeshRenderer>()->material.name : "";
 }
 
-inline float Yaw(const SceneObject& o) { return o.EulerAngles().y; }
+inline float Yaw(const SceneObject& o) {
+    return o.EulerAngles().y;
+}
 
 }  // namespace arena::testing

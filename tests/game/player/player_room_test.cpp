@@ -128,7 +128,8 @@ TEST_F(ArenaRoom, OnlyTheOwnersCopyReadsInputAndTheOthersFollowItsState) {
     const Vector3 nowA = Mine(a).Object().Position();
     EXPECT_LT(nowA.x, startA.x - 5.0f) << "Ana walked toward -x";
     EXPECT_NEAR(Distance(aInB->Object().Position(), nowA), 0.0f, 1.0f) << "Budi's copy follows";
-    EXPECT_NEAR(Distance(CopyOf(a, b)->Object().Position(), Mine(b).Object().Position()), 0.0f, 1.0f);
+    EXPECT_NEAR(Distance(CopyOf(a, b)->Object().Position(), Mine(b).Object().Position()), 0.0f,
+                1.0f);
     // Budi's "forward" moved Budi alone: Ana's copy in Budi's game was never driven by it.
     EXPECT_NEAR(Mine(b).Object().Position().x, startB.x, 0.1f);
     EXPECT_GT(Distance(Mine(b).Object().Position(), startB), 2.0f);
@@ -144,7 +145,9 @@ TEST_F(ArenaRoom, SharedPickUpVanishesForAllAndPaysOnlyThePicker) {
     Frame(30);
     ASSERT_TRUE(a.net->IsMasterClient());
     // The master client's spawners make shared pick-ups; one lands on Budi.
-    In(a, [&] { a.net->Instantiate(scenes::kGem, CopyOf(a, b)->Object().Position(), Quaternion::Identity()); });
+    In(a, [&] {
+        a.net->Instantiate(scenes::kGem, CopyOf(a, b)->Object().Position(), Quaternion::Identity());
+    });
     Frame(30);
     for (Game* g : {&a, &b, &c}) {
         EXPECT_EQ(CountNamed(g->world, scenes::kGem), 0) << "gone in every game";

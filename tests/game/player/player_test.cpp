@@ -57,8 +57,8 @@ protected:
     SceneObject& Me() { return pc->Object(); }
     // A pick-up or hazard dropped where the character stands; contacts come a step later.
     Ref<SceneObject> DropOnMe(const char* templ, float yaw = 0.0f) {
-        return Ref<SceneObject>(w->Instantiate(templ, Me().Position(),
-                                               Quaternion::AngleAxis(yaw, Vector3::Up())));
+        return Ref<SceneObject>(
+            w->Instantiate(templ, Me().Position(), Quaternion::AngleAxis(yaw, Vector3::Up())));
     }
     float Vx() { return Me().GetComponent<Rigidbody>()->Velocity().x; }
     float Vz() { return Me().GetComponent<Rigidbody>()->Velocity().z; }
@@ -86,7 +86,8 @@ TEST_F(ArenaPlayer, CharacterStartsAtASpawnPointButNeverTheLastOne) {
         int found = -1;
         for (std::size_t i = 0; i < posisi->Posis.size(); ++i) {
             Vector3 p = posisi->Posis[i]->Position();
-            if (std::abs(p.x - Me().Position().x) < 0.05f && std::abs(p.z - Me().Position().z) < 0.05f)
+            if (std::abs(p.x - Me().Position().x) < 0.05f &&
+                std::abs(p.z - Me().Position().z) < 0.05f)
                 found = int(i);
         }
         ASSERT_GE(found, 0) << "seed " << seed;
@@ -346,9 +347,9 @@ TEST_F(ArenaPlayer, PickUpsPayByTheirTagsAndCoinsAndGemsAreStoredAtOnce) {
         EXPECT_FLOAT_EQ(wm->Tembakan[1].Peluru.y, r1 + float(c.reserve1)) << c.templ;
         std::vector<FloatingText*> popups;
         w->FindObjectsOfType(popups);
-        EXPECT_TRUE(std::any_of(popups.begin(), popups.end(),
-                                [&](FloatingText* t) { return t->text == c.info; }))
-            << c.templ;
+        EXPECT_TRUE(std::any_of(popups.begin(), popups.end(), [&](FloatingText* t) {
+            return t->text == c.info;
+        })) << c.templ;
     }
 }
 
@@ -459,7 +460,7 @@ TEST_F(ArenaPlayer, HeldFireShootsAtTheGunsIntervalAndTheTimerKeepsItsTimeOnRele
     EXPECT_TRUE(anim->GetBool("IsTembak"));
     Step(11);  // 0.183 s
     EXPECT_EQ(shots(), 0);
-    Step(2);   // 0.217 s
+    Step(2);  // 0.217 s
     EXPECT_EQ(shots(), 1);
     EXPECT_EQ(CountNamed(*w, scenes::kPeluruSenapan), 1);
     // Over the next second: one shot a little more than every 0.2 s.
@@ -643,7 +644,8 @@ TEST(SuaraSerangan, TheLastClipIsNeverChosen) {
     World world(5);
     WorldScope scope(world);
     std::vector<audio::ClipPtr> clips;
-    for (int i = 0; i < 3; ++i) clips.push_back(audio::AudioClip::Make("c" + std::to_string(i), {0.0f}));
+    for (int i = 0; i < 3; ++i)
+        clips.push_back(audio::AudioClip::Make("c" + std::to_string(i), {0.0f}));
     for (std::size_t n = 1; n <= 3; ++n) {
         game::SuaraSerangan s;
         s.Clip.assign(clips.begin(), clips.begin() + std::ptrdiff_t(n));

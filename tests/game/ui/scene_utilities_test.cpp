@@ -147,7 +147,8 @@ TEST(HadapPlayerTest, FacesTheCameraAndEndsWithLocalRollZeroUnderARotatedParent)
     // Yaw and pitch still point the forward axis at the camera.
     Vector3 toCam = (cam.Position() - bar.Position()).Normalized();
     Vector3 f = bar.Forward();
-    EXPECT_GT(Dot(Vector3{f.x, 0, f.z}.Normalized(), Vector3{toCam.x, 0, toCam.z}.Normalized()), 0.8f);
+    EXPECT_GT(Dot(Vector3{f.x, 0, f.z}.Normalized(), Vector3{toCam.x, 0, toCam.z}.Normalized()),
+              0.8f);
 }
 
 TEST(HadapPlayerTest, NoMainCameraOnTheFirstFrameNeverTurns) {

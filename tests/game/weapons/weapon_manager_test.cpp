@@ -112,7 +112,8 @@ TEST_F(WeaponsTest, WeaponBarHighlightsExactlyOneButton) {
     for (int id : {1, 2, 0}) {
         bar.GantiWarna(id);
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(bar.GambarBelakang[static_cast<std::size_t>(i)]->color, bar.Warna[i == id ? 1 : 0])
+            EXPECT_EQ(bar.GambarBelakang[static_cast<std::size_t>(i)]->color,
+                      bar.Warna[i == id ? 1 : 0])
                 << "selected " << id << ", button " << i;
     }
 }
@@ -210,7 +211,8 @@ TEST_F(WeaponsTest, AReloadShowsItsPopUpOnTheReloadAnchor) {
     SceneObject* popup = anchor->Child(0);
     EXPECT_EQ(popup->LocalPosition(), Vector3{});
     EXPECT_EQ(popup->GetComponent<FloatingText>()->text, "Reload...");
-    EXPECT_TRUE(karakter->FindChild("WeaponHolder")->GetComponent<ClipPlayer>()->IsPlaying("putar1f"));
+    EXPECT_TRUE(
+        karakter->FindChild("WeaponHolder")->GetComponent<ClipPlayer>()->IsPlaying("putar1f"));
 }
 
 TEST_F(WeaponsTest, ForcedReloadThatCannotHelpDoesNothingAndIsSilent) {

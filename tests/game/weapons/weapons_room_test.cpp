@@ -42,7 +42,8 @@ protected:
         Frame(3);
         EXPECT_EQ(g.world.SceneName(), kArenaUji);
         WorldScope s(g.world);
-        SceneObject* mine = g.net->Instantiate(kKarakterUji, {2.0f * static_cast<float>(games_.size()), 0, 0}, {});
+        SceneObject* mine =
+            g.net->Instantiate(kKarakterUji, {2.0f * static_cast<float>(games_.size()), 0, 0}, {});
         EXPECT_NE(mine, nullptr);
         if (mine) {
             auto* wm = mine->GetComponent<game::WeaponManager>();

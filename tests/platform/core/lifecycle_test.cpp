@@ -116,8 +116,7 @@ TEST(Lifecycle, ObjectsCreatedDuringAFrameStartOnTheNext) {
     auto& s = spawner.AddComponent<Recorder>(&j, "s");
     int spawned = 0;
     s.onFrame = [&](Recorder&) {
-        if (spawned++ == 0)
-            world.CreateObject("new").AddComponent<Recorder>(&j, "n");
+        if (spawned++ == 0) world.CreateObject("new").AddComponent<Recorder>(&j, "n");
     };
     j.clear();
     world.Step(kDt);

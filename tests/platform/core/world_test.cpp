@@ -114,7 +114,8 @@ TEST(TemplatesAndScenes, InstantiateRunsTheBuilderAndPlacesTheCopy) {
 TEST(TemplatesAndScenes, SceneLoadAtEndOfFrameKeepsObjectsKeptAcrossLoads) {
     std::vector<std::string> j;
     World world;
-    world.RegisterScene("A", [&](World& w) { w.CreateObject("inA").AddComponent<test::Recorder>(&j, "a"); });
+    world.RegisterScene(
+        "A", [&](World& w) { w.CreateObject("inA").AddComponent<test::Recorder>(&j, "a"); });
     world.RegisterScene("B", [&](World& w) { w.CreateObject("inB"); });
     ASSERT_TRUE(world.LoadSceneNow("A"));
     SceneObject& keeper = world.CreateObject("keeper");

@@ -43,7 +43,8 @@ TEST(MathConventions, EulerAnglesRoundTripInto0To360) {
 
 TEST(MathConventions, LookRotationPointsForwardAlongDirection) {
     Vector3 dirs[] = {{1, 0, 0}, {0, 0, -1}, {1, 1, 1}, {-3, 0.5f, 2}};
-    for (Vector3 d : dirs) ExpectNear(Quaternion::LookRotation(d) * Vector3::Forward(), d.Normalized());
+    for (Vector3 d : dirs)
+        ExpectNear(Quaternion::LookRotation(d) * Vector3::Forward(), d.Normalized());
     EXPECT_NEAR(Quaternion::LookRotation({1, 0, 0}).EulerAngles().y, 90.0f, 1e-3f);
     // Straight up has no defined yaw but must still point up.
     ExpectNear(Quaternion::LookRotation({0, 1, 0}) * Vector3::Forward(), Vector3::Up());

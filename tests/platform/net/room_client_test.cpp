@@ -91,7 +91,8 @@ TEST_F(RoomClientTest, BadRequestsAreRefusedWithoutReachingTheService) {
     EXPECT_FALSE(a.client.SendRoomMessage(id, "Set Skin", {}));
     EXPECT_FALSE(a.client.SendRoomMessage(id, "SetSkin", net::RoomArgs(17, int32_t{0})));
     EXPECT_FALSE(a.client.SendRoomMessage(id + 1000, "SetSkin", {}));  // no such object
-    EXPECT_FALSE(a.client.SendState(id, std::vector<uint8_t>(net::wire::kMaxStatePayloadBytes + 1)));
+    EXPECT_FALSE(
+        a.client.SendState(id, std::vector<uint8_t>(net::wire::kMaxStatePayloadBytes + 1)));
     EXPECT_FALSE(a.client.LoadScene("a/b"));
     // The next id is still the next of the grant: the service did not cut the session.
     const ObjectId next = a.client.Instantiate("Karakter", {}, {}, {});

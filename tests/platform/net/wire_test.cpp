@@ -14,8 +14,13 @@ namespace arena::net::wire {
 namespace {
 
 RoomArgs EveryArgType() {
-    return {int32_t{-7},     1.5f, true, std::string("héllo"), Vector3{1, 2, 3},
-            Quaternion{0, 0.7071f, 0, 0.7071f}, Bytes{0, 255, 9}};
+    return {int32_t{-7},
+            1.5f,
+            true,
+            std::string("héllo"),
+            Vector3{1, 2, 3},
+            Quaternion{0, 0.7071f, 0, 0.7071f},
+            Bytes{0, 255, 9}};
 }
 
 std::vector<ClientMessage> SampleClientMessages() {
@@ -28,34 +33,34 @@ std::vector<ClientMessage> SampleClientMessages() {
             SetNickname{"Siti"},
             Instantiate{kFirstNetworkedObjectId, "Peluru", {1, 2, 3}, {0, 0, 0, 1}, EveryArgType()},
             Destroy{kFirstNetworkedObjectId + 4},
-            SendRoomMessage{7, "SetSenjata", kMessageBuffered | kMessageReplaces, 1,
-                            {int32_t{2}, true}},
+            SendRoomMessage{
+                7, "SetSenjata", kMessageBuffered | kMessageReplaces, 1, {int32_t{2}, true}},
             SendRoomMessage{9, "TambahMusuhMati", 0, 0, {}},
             SendState{kFirstNetworkedObjectId, Bytes(kMaxStatePayloadBytes, 0xab)},
             SetScene{"GameOnline"}};
 }
 
 std::vector<ServiceMessage> SampleServiceMessages() {
-    return {Welcome{kProtocolVersion},
-            RoomCount{12},
-            JoinFailed{JoinFailCode::kRoomFull, "room is full"},
-            Redirect{7001, 99},
-            RoomJoined{"room1", 5, true, 2, 1, "GameOnline", 1u << 20, 4096,
-                       {{1, "Budi"}, {2, ""}}},
-            IdGrant{(1u << 20) + 4096, 4096},
-            PlayerEntered{{3, "Ani"}},
-            PlayerLeft{3},
-            PlayerRenamed{{2, "Rudi"}},
-            MasterChanged{2},
-            ObjectCreated{5, "Musuh", 1, {0, 1, 0}, {0, 0, 0, 1}, EveryArgType()},
-            ObjectDestroyed{5},
-            RoomMessage{5, "Tertembak", 2, {int32_t{10}}},
-            StateUpdate{5, 1, Bytes(40, 1)},
-            SceneLoad{"GameOnline"},
-            JoinComplete{},
-            Refused{MessageKind::kDestroy, RefuseCode::kNotOwner, "not yours"},
-            LeftRoom{},
-            Closing{CloseCode::kShutdown, "bye"}};
+    return {
+        Welcome{kProtocolVersion},
+        RoomCount{12},
+        JoinFailed{JoinFailCode::kRoomFull, "room is full"},
+        Redirect{7001, 99},
+        RoomJoined{"room1", 5, true, 2, 1, "GameOnline", 1u << 20, 4096, {{1, "Budi"}, {2, ""}}},
+        IdGrant{(1u << 20) + 4096, 4096},
+        PlayerEntered{{3, "Ani"}},
+        PlayerLeft{3},
+        PlayerRenamed{{2, "Rudi"}},
+        MasterChanged{2},
+        ObjectCreated{5, "Musuh", 1, {0, 1, 0}, {0, 0, 0, 1}, EveryArgType()},
+        ObjectDestroyed{5},
+        RoomMessage{5, "Tertembak", 2, {int32_t{10}}},
+        StateUpdate{5, 1, Bytes(40, 1)},
+        SceneLoad{"GameOnline"},
+        JoinComplete{},
+        Refused{MessageKind::kDestroy, RefuseCode::kNotOwner, "not yours"},
+        LeftRoom{},
+        Closing{CloseCode::kShutdown, "bye"}};
 }
 
 // Strips the u16 length prefix that Encode writes.
@@ -132,48 +137,65 @@ TEST(WireMessages, MalformedFieldsAreRefused) {
         WireError expected;
     };
     const std::vector<Case> cases = {
-        {"unknown arg tag", RoomMessageBody("M", 0, 0, [](ByteWriter& w) { w.U8(1); w.U8(42); }),
+        {"unknown arg tag",
+         RoomMessageBody("M", 0, 0,
+                         [](ByteWriter& w) {
+                             w.U8(1);
+                             w.U8(42);
+                         }),
          WireError::kBadValue},
-        {"NaN float", RoomMessageBody("M", 0, 0, [](ByteWriter& w) {
-             w.U8(1);
-             w.U8(static_cast<uint8_t>(ArgType::kFloat));
-             w.F32(std::numeric_limits<float>::quiet_NaN());
-         }),
+        {"NaN float",
+         RoomMessageBody("M", 0, 0,
+                         [](ByteWriter& w) {
+                             w.U8(1);
+                             w.U8(static_cast<uint8_t>(ArgType::kFloat));
+                             w.F32(std::numeric_limits<float>::quiet_NaN());
+                         }),
          WireError::kBadValue},
-        {"bool of 2", RoomMessageBody("M", 0, 0, [](ByteWriter& w) {
-             w.U8(1);
-             w.U8(static_cast<uint8_t>(ArgType::kBool));
-             w.U8(2);
-         }),
+        {"bool of 2",
+         RoomMessageBody("M", 0, 0,
+                         [](ByteWriter& w) {
+                             w.U8(1);
+                             w.U8(static_cast<uint8_t>(ArgType::kBool));
+                             w.U8(2);
+                         }),
          WireError::kBadValue},
-        {"too many args", RoomMessageBody("M", 0, 0, [](ByteWriter& w) {
-             w.U8(static_cast<uint8_t>(kMaxRoomArgs + 1));
-         }),
+        {"too many args",
+         RoomMessageBody("M", 0, 0,
+                         [](ByteWriter& w) { w.U8(static_cast<uint8_t>(kMaxRoomArgs + 1)); }),
          WireError::kTooMany},
-        {"string past its limit", RoomMessageBody("M", 0, 0, [](ByteWriter& w) {
-             w.U8(1);
-             w.U8(static_cast<uint8_t>(ArgType::kString));
-             w.U16(static_cast<uint16_t>(kMaxArgStringBytes + 1));
-         }),
+        {"string past its limit",
+         RoomMessageBody("M", 0, 0,
+                         [](ByteWriter& w) {
+                             w.U8(1);
+                             w.U8(static_cast<uint8_t>(ArgType::kString));
+                             w.U16(static_cast<uint16_t>(kMaxArgStringBytes + 1));
+                         }),
          WireError::kTooLong},
-        {"string length past the end", RoomMessageBody("M", 0, 0, [](ByteWriter& w) {
-             w.U8(1);
-             w.U8(static_cast<uint8_t>(ArgType::kString));
-             w.U16(10);
-             w.U8('a');
-         }),
+        {"string length past the end",
+         RoomMessageBody("M", 0, 0,
+                         [](ByteWriter& w) {
+                             w.U8(1);
+                             w.U8(static_cast<uint8_t>(ArgType::kString));
+                             w.U16(10);
+                             w.U8('a');
+                         }),
          WireError::kTruncated},
-        {"control byte in string", RoomMessageBody("M", 0, 0, [](ByteWriter& w) {
-             w.U8(1);
-             w.U8(static_cast<uint8_t>(ArgType::kString));
-             w.String(std::string("a\x01", 2));
-         }),
+        {"control byte in string",
+         RoomMessageBody("M", 0, 0,
+                         [](ByteWriter& w) {
+                             w.U8(1);
+                             w.U8(static_cast<uint8_t>(ArgType::kString));
+                             w.String(std::string("a\x01", 2));
+                         }),
          WireError::kBadText},
-        {"bad UTF-8", RoomMessageBody("M", 0, 0, [](ByteWriter& w) {
-             w.U8(1);
-             w.U8(static_cast<uint8_t>(ArgType::kString));
-             w.String("\xc0\xaf");
-         }),
+        {"bad UTF-8",
+         RoomMessageBody("M", 0, 0,
+                         [](ByteWriter& w) {
+                             w.U8(1);
+                             w.U8(static_cast<uint8_t>(ArgType::kString));
+                             w.String("\xc0\xaf");
+                         }),
          WireError::kBadText},
         {"message name with a blank", RoomMessageBody("Set Skin", 0, 0, oneInt),
          WireError::kBadName},
@@ -181,12 +203,13 @@ TEST(WireMessages, MalformedFieldsAreRefused) {
         {"unknown flag", RoomMessageBody("M", 0x80, 0, oneInt), WireError::kBadValue},
         {"replaces without buffered", RoomMessageBody("M", kMessageReplaces, 0, oneInt),
          WireError::kBadValue},
-        {"key args past the args", RoomMessageBody("M", kMessageBuffered | kMessageReplaces, 2,
-                                                   oneInt),
+        {"key args past the args",
+         RoomMessageBody("M", kMessageBuffered | kMessageReplaces, 2, oneInt),
          WireError::kBadValue},
         {"empty body", {}, WireError::kTruncated},
         {"unknown kind", {200}, WireError::kUnknownKind},
-        {"oversized body", std::vector<uint8_t>(kMaxClientMessageBytes + 1, 9), WireError::kTooLong},
+        {"oversized body", std::vector<uint8_t>(kMaxClientMessageBytes + 1, 9),
+         WireError::kTooLong},
     };
     for (const Case& c : cases) {
         ClientMessage m;
@@ -199,9 +222,8 @@ TEST(WireMessages, EncoderRefusesWhatTheDecoderWouldRefuse) {
     EXPECT_FALSE(Encode(ClientMessage{Instantiate{1, "../etc", {}, {}, {}}}, out));
     EXPECT_FALSE(Encode(ClientMessage{SetNickname{std::string(kMaxNicknameBytes + 1, 'a')}}, out));
     EXPECT_FALSE(Encode(ClientMessage{SendState{1, Bytes(kMaxStatePayloadBytes + 1)}}, out));
-    EXPECT_FALSE(Encode(ClientMessage{SendRoomMessage{
-                            1, "M", 0, 0, {Vector3{0, std::nanf(""), 0}}}},
-                        out));
+    EXPECT_FALSE(
+        Encode(ClientMessage{SendRoomMessage{1, "M", 0, 0, {Vector3{0, std::nanf(""), 0}}}}, out));
     // Within every field limit but over the message limit as a whole.
     RoomArgs big(8, Bytes(kMaxArgBlobBytes, 1));
     EXPECT_FALSE(Encode(ClientMessage{SendRoomMessage{1, "M", 0, 0, big}}, out));

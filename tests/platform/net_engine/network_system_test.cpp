@@ -16,7 +16,8 @@ struct Badge : Component {
     int pokes = 0;
     void OnCreate() override {
         auto* id = Object().GetComponent<net::NetworkIdentity>();
-        id->On<std::int32_t>("SetSkin", net::Sender::Owner, std::function<void(std::int32_t)>([this](std::int32_t s) {
+        id->On<std::int32_t>("SetSkin", net::Sender::Owner,
+                             std::function<void(std::int32_t)>([this](std::int32_t s) {
                                  skin = s;
                                  ++skinCalls;
                              }));
@@ -39,8 +40,10 @@ void Register(World& w) {
         root.AddComponent<Badge>();
         root.AddComponent<net::NetworkTransform>();
     });
-    w.RegisterScene("Lobby", [](World& world) { world.CreateObject("Lobby").AddComponent<Listener>(); });
-    w.RegisterScene("Arena", [](World& world) { world.CreateObject("Arena").AddComponent<Listener>(); });
+    w.RegisterScene("Lobby",
+                    [](World& world) { world.CreateObject("Lobby").AddComponent<Listener>(); });
+    w.RegisterScene("Arena",
+                    [](World& world) { world.CreateObject("Arena").AddComponent<Listener>(); });
 }
 
 class NetworkSystemTest : public NetWorldFixture {

@@ -614,7 +614,8 @@ TEST_F(PhysicsTest, RemovingSweptBodiesBetweenStepsLeavesNothingDangling) {
         world.SetLinearVelocity(b, {0, 0, 240});  // would pass the wall within one step
         shots.push_back(b);
     }
-    BodyId resting = world.CreateBody(DynamicShape({0, 0.5f, -3}, ShapeDef::Box({0.5f, 0.5f, 0.5f})));
+    BodyId resting =
+        world.CreateBody(DynamicShape({0, 0.5f, -3}, ShapeDef::Box({0.5f, 0.5f, 0.5f})));
     world.Step(kDt);
     for (BodyId b : shots) world.DestroyBody(b);
     world.DestroyBody(resting);

@@ -71,9 +71,9 @@ TEST_F(SensorTest, ObjectSeenThroughSeveralCollidersIsListedOnce) {
 // or an object's tag changes, the filter must still be exact.
 TEST_F(SensorTest, TagFilterStaysExactAcrossManyTagsAndChanges) {
     for (int i = 0; i < 70; ++i) world.TagId("Filler" + std::to_string(i));
-    SceneObject& late = Thing("Late", "Late", {1, 0, 0});      // a number above 64
-    SceneObject& enemy = Thing("Enemy", "Enemy", {2, 0, 0});   // above 64 too
-    SceneObject& plain = Thing("Plain", "Untagged", {3, 0, 0});  // 0
+    SceneObject& late = Thing("Late", "Late", {1, 0, 0});         // a number above 64
+    SceneObject& enemy = Thing("Enemy", "Enemy", {2, 0, 0});      // above 64 too
+    SceneObject& plain = Thing("Plain", "Untagged", {3, 0, 0});   // 0
     SceneObject& filler = Thing("Filler", "Filler3", {4, 0, 0});  // below 64
     world.Step(1.0f / 60.0f);
     struct Case {

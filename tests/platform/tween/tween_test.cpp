@@ -52,7 +52,8 @@ TEST_F(TweenTest, EndlessLoopsOfEachType) {
         SceneObject& o = w.CreateObject("o");
         ts.LocalMoveTo(o, {1, 0, 0}, 1.0f).SetEase(1).SetLoops(-1, c.type);
         w.RunFrames(static_cast<int>(std::lround(c.at / kDt)), kDt);
-        EXPECT_NEAR(o.LocalPosition().x, c.expected, 1e-3f) << static_cast<int>(c.type) << " at " << c.at;
+        EXPECT_NEAR(o.LocalPosition().x, c.expected, 1e-3f)
+            << static_cast<int>(c.type) << " at " << c.at;
         EXPECT_EQ(ts.Count(), 1u);  // still running
     }
 }
@@ -85,7 +86,9 @@ TEST_F(TweenTest, DiesWithItsTargetAndObeysTimeScale) {
 
 TEST_F(TweenTest, CustomValueAndTwoTweensOnOneProperty) {
     Vector3 size{100, 20, 0};
-    tweens.ValueTo(obj, [&] { return size; }, [&](Vector3 v) { size = v; }, {0, 20, 0}, 0.5f)
+    tweens
+        .ValueTo(
+            obj, [&] { return size; }, [&](Vector3 v) { size = v; }, {0, 20, 0}, 0.5f)
         .SetEase(1);
     world.RunFrames(5, kDt);
     EXPECT_NEAR(size.x, 50, 1e-2f);
@@ -109,8 +112,14 @@ TEST_F(TweenTest, CallbacksThatStartManyTweensLeaveTheRunningOneSound) {
         spawned = true;
         for (int i = 0; i < 300; ++i) tweens.ScaleTo(obj, {2, 2, 2}, 1.0f);
     };
-    tweens.ValueTo(obj, [&] { spawnMany(); return size; }, [&](Vector3 v) { size = v; },
-                   {10, 0, 0}, 0.5f)
+    tweens
+        .ValueTo(
+            obj,
+            [&] {
+                spawnMany();
+                return size;
+            },
+            [&](Vector3 v) { size = v; }, {10, 0, 0}, 0.5f)
         .SetEase(1);
     world.RunFrames(12, kDt);
     EXPECT_EQ(size.x, 10.0f);
