@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "render/gles.h"
+#include "render/shaders.h"
 #include "render/sprites.h"
 #include "render/text.h"
 
@@ -18,31 +19,6 @@ namespace arena::render {
 namespace {
 
 constexpr int kMaxQuads = 8192;  // 16-bit indices
-
-const char* kVertex = R"(#version 300 es
-layout(location = 0) in vec2 aPosition;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uMatrix;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    vUv = aUv;
-    vColor = aColor;
-    gl_Position = uMatrix * vec4(aPosition, 0.0, 1.0);
-}
-)";
-
-const char* kFragment = R"(#version 300 es
-precision mediump float;
-uniform sampler2D uTexture;
-in vec2 vUv;
-in vec4 vColor;
-out vec4 fragColor;
-void main() {
-    fragColor = texture(uTexture, vUv) * vColor;
-}
-)";
 
 struct Vertex {
     float x, y, u, v;
@@ -162,7 +138,7 @@ struct Painter::Impl {
 
 Painter::Painter(TextCache& text, std::string& error) : impl_(std::make_unique<Impl>(text)) {
     Impl& s = *impl_;
-    s.program = gl::BuildProgram(kVertex, kFragment, error);
+    s.program = gl::BuildProgram(shaders::kPainterVert, shaders::kPainterFrag, error);
     if (!s.program) return;
     s.matrixLoc = glGetUniformLocation(s.program, "uMatrix");
     glUseProgram(s.program);

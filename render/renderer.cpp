@@ -7,6 +7,7 @@
 #include "platform/core/world.h"
 #include "render/gles.h"
 #include "render/primitive_mesh.h"
+#include "render/shaders.h"
 
 namespace arena::render {
 namespace {
@@ -16,54 +17,6 @@ using Clock = std::chrono::steady_clock;
 double MicrosSince(Clock::time_point start) {
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
-
-const char* kMeshVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aRow0;
-layout(location = 3) in vec4 aRow1;
-layout(location = 4) in vec4 aRow2;
-layout(location = 5) in vec4 aNormal0;
-layout(location = 6) in vec4 aNormal1;
-layout(location = 7) in vec4 aNormal2;
-layout(location = 8) in vec4 aColor;
-uniform mat4 uViewProjection;
-out vec3 vNormal;
-out vec4 vColor;
-out float vSelfLit;
-void main() {
-    vec4 p = vec4(aPosition, 1.0);
-    vec3 world = vec3(dot(aRow0, p), dot(aRow1, p), dot(aRow2, p));
-    vNormal = mat3(aNormal0.xyz, aNormal1.xyz, aNormal2.xyz) * aNormal;
-    vColor = aColor;
-    vSelfLit = max(aNormal0.w, aNormal1.w);
-    gl_Position = uViewProjection * vec4(world, 1.0);
-}
-)";
-
-const char* kMeshFragment = R"(#version 300 es
-precision mediump float;
-uniform vec3 uToLight;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform vec3 uToFill;
-uniform vec3 uFillColor;
-in vec3 vNormal;
-in vec4 vColor;
-in float vSelfLit;
-out vec4 fragColor;
-void main() {
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    float diffuse = max(dot(n, uToLight), 0.0);
-    // Sky above, ground below, and a weak light from the other side: faces turned away from
-    // the sun still read as solid and keep their colour.
-    vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
-    float fill = max(dot(n, uToFill), 0.0);
-    vec3 lit = vColor.rgb * (ambient + uLightColor * diffuse + uFillColor * fill);
-    fragColor = vec4(mix(lit, vColor.rgb, vSelfLit), vColor.a);
-}
-)";
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -138,7 +91,7 @@ struct Renderer::Impl {
 std::unique_ptr<Renderer> Renderer::Create(std::string& error) {
     auto impl = std::make_unique<Impl>();
     Impl& s = *impl;
-    s.program = gl::BuildProgram(kMeshVertex, kMeshFragment, error);
+    s.program = gl::BuildProgram(shaders::kMeshVert, shaders::kMeshFrag, error);
     if (!s.program) return nullptr;
     s.viewProjectionLoc = glGetUniformLocation(s.program, "uViewProjection");
     s.toLightLoc = glGetUniformLocation(s.program, "uToLight");

@@ -127,6 +127,9 @@ private:
 // co_await Seconds(3): resumes on the first later frame at which 3 s of game time passed.
 // Seconds(0) resumes on the next frame.
 struct Seconds {
+    // A constructor, not an aggregate: compilers before C++20's parenthesised aggregate
+    // initialisation (the oldest phone toolchains) take Seconds(x) too.
+    explicit Seconds(double s) : seconds(s) {}
     double seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const {
@@ -138,6 +141,7 @@ struct Seconds {
 
 // co_await RealSeconds(1): as Seconds, in real time (ignores the time scale).
 struct RealSeconds {
+    explicit RealSeconds(double s) : seconds(s) {}
     double seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const {

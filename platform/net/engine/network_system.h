@@ -126,7 +126,6 @@ private:
     std::unordered_map<ObjectId, Ref<NetworkIdentity>> objects_;
     std::vector<RoomEvent> deferred_;
     std::vector<PlayerInfo> offlinePlayers_;
-    bool replaying_ = false;
 };
 
 }  // namespace arena::net
