@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/net/wire/limits.h"
 #include "server/core/log.h"
 #include "server/node/node_settings.h"
 #include "server/node/room_node.h"
@@ -41,6 +42,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "room-service: no application key (app_key_file, app_key or "
                      "ARENA_APP_KEY)\n");
+        return 2;
+    }
+
+    if (settings.service.appKey.size() > arena::net::wire::kMaxAppKeyBytes) {
+        // No client could present it: the handshake carries at most this many bytes.
+        std::fprintf(stderr,
+                     "room-service: the application key is longer than %zu bytes, the most a "
+                     "client can present\n",
+                     arena::net::wire::kMaxAppKeyBytes);
         return 2;
     }
 

@@ -18,9 +18,33 @@ void EventCache::AddObject(Object object) {
     objectIndex_[id] = std::prev(objects_.end());
 }
 
+// Each marked name counts against the room's cache like the message that marked it.
+constexpr size_t kOwnerOnlyEntryBytes = 16;
+
+void EventCache::MarkOwnerOnly(net::ObjectId object, std::string_view name) {
+    std::vector<std::string>& names = ownerOnly_[object];
+    if (std::find(names.begin(), names.end(), name) != names.end()) return;
+    names.emplace_back(name);
+    bytes_ += name.size() + kOwnerOnlyEntryBytes;
+}
+
+bool EventCache::IsOwnerOnly(net::ObjectId object, std::string_view name) const {
+    auto it = ownerOnly_.find(object);
+    return it != ownerOnly_.end() &&
+           std::find(it->second.begin(), it->second.end(), name) != it->second.end();
+}
+
+void EventCache::ForgetOwnerOnly(net::ObjectId object) {
+    auto it = ownerOnly_.find(object);
+    if (it == ownerOnly_.end()) return;
+    for (const std::string& name : it->second) bytes_ -= name.size() + kOwnerOnlyEntryBytes;
+    ownerOnly_.erase(it);
+}
+
 bool EventCache::RemoveObject(net::ObjectId id) {
     auto it = objectIndex_.find(id);
     if (it == objectIndex_.end()) return false;
+    ForgetOwnerOnly(id);
     bytes_ -= it->second->encoded.size();
     objects_.erase(it->second);
     objectIndex_.erase(it);
@@ -89,6 +113,11 @@ void EventCache::RemoveMessagesFrom(net::ActorNumber sender) {
 }
 
 void EventCache::RemoveMessagesAbout(net::ObjectId first, net::ObjectId end) {
+    for (auto it = ownerOnly_.begin(); it != ownerOnly_.end();) {
+        auto next = std::next(it);
+        if (it->first >= first && it->first < end) ForgetOwnerOnly(it->first);
+        it = next;
+    }
     bool any = false;
     for (auto it = messages_.begin(); it != messages_.end();) {
         auto next = std::next(it);
@@ -101,11 +130,13 @@ void EventCache::RemoveMessagesAbout(net::ObjectId first, net::ObjectId end) {
     if (any) RebuildObjectIndex();
 }
 
-std::string EventCache::ReplaceKey(net::ObjectId object, std::string_view name,
-                                   const net::RoomArgs& args, size_t keyArgCount) {
+std::string EventCache::ReplaceKey(net::ObjectId object, net::ActorNumber sender,
+                                   std::string_view name, const net::RoomArgs& args,
+                                   size_t keyArgCount) {
     std::vector<uint8_t> bytes;
     net::wire::ByteWriter w(bytes);
     w.U32(object);
+    w.U32(sender);
     w.String(name);
     net::RoomArgs key(args.begin(), args.begin() + std::min(keyArgCount, args.size()));
     net::wire::WriteArgs(w, key);

@@ -54,11 +54,20 @@ public:
         for (const auto& [seq, m] : messages_) f(m);
     }
 
-    static std::string ReplaceKey(net::ObjectId object, std::string_view name,
-                                  const net::RoomArgs& args, size_t keyArgCount);
+    // `sender` is part of the key, so a replacement only ever replaces what the same player
+    // put there; owner-only messages pass 0, as whoever holds the object may restate them.
+    static std::string ReplaceKey(net::ObjectId object, net::ActorNumber sender,
+                                  std::string_view name, const net::RoomArgs& args,
+                                  size_t keyArgCount);
+
+    // Names that the holder of an object has sent owner-only: from then on the service takes
+    // them about that object from its holder alone, whatever flags another sender sets.
+    void MarkOwnerOnly(net::ObjectId object, std::string_view name);
+    bool IsOwnerOnly(net::ObjectId object, std::string_view name) const;
 
 private:
     void EraseMessage(std::map<uint64_t, Message>::iterator it);
+    void ForgetOwnerOnly(net::ObjectId object);
     void RebuildObjectIndex();
 
     std::list<Object> objects_;  // creation order
@@ -67,6 +76,7 @@ private:
     std::map<uint64_t, Message> messages_;  // send order
     std::unordered_map<net::ObjectId, std::vector<uint64_t>> messagesByObject_;
     std::unordered_map<std::string, uint64_t> messagesByKey_;
+    std::unordered_map<net::ObjectId, std::vector<std::string>> ownerOnly_;
     size_t bytes_ = 0;
 };
 

@@ -471,15 +471,18 @@ void RoomService::OnRoomMessage(Connection& c, wire::SendRoomMessage& m) {
         stats_.dropped.fetch_add(1, std::memory_order_relaxed);  // a race with its destruction
         return;
     }
-    if ((m.flags & net::kMessageOwnerOnly) && holder != c.actor) {
+    const bool ownerOnly = (m.flags & net::kMessageOwnerOnly) != 0;
+    if (holder != c.actor && (ownerOnly || room.cache.IsOwnerOnly(m.objectId, m.name))) {
         Refuse(c, wire::MessageKind::kSendRoomMessage, RefuseCode::kNotOwner,
                "only the owner sends " + m.name);
         return;
     }
+    if (ownerOnly) room.cache.MarkOwnerOnly(m.objectId, m.name);
     const bool buffered = (m.flags & net::kMessageBuffered) != 0;
     std::string key;
     if (m.flags & net::kMessageReplaces) {
-        key = EventCache::ReplaceKey(m.objectId, m.name, m.args, m.keyArgCount);
+        key = EventCache::ReplaceKey(m.objectId, ownerOnly ? 0 : c.actor, m.name, m.args,
+                                     m.keyArgCount);
     }
     scratch_.clear();
     if (!wire::Encode(wire::ServiceMessage{wire::RoomMessage{m.objectId, std::move(m.name), c.actor,

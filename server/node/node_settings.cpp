@@ -1,9 +1,11 @@
 #include "server/node/node_settings.h"
 
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <type_traits>
 
 namespace arena::server {
 namespace {
@@ -16,11 +18,17 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
+// The whole text, finite and within [min, max]; "nan" and "inf" parse as doubles and pass a
+// plain range check, so the test is written to fail for them.
 template <class T>
 bool ParseNumber(std::string_view v, T& out, T min, T max) {
     T value{};
     auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
-    if (ec != std::errc() || end != v.data() + v.size() || value < min || value > max) return false;
+    if (ec != std::errc() || end != v.data() + v.size()) return false;
+    if constexpr (std::is_floating_point_v<T>) {
+        if (!std::isfinite(value)) return false;
+    }
+    if (!(value >= min && value <= max)) return false;
     out = value;
     return true;
 }
@@ -91,11 +99,11 @@ const std::vector<Option>& Options() {
          [](NodeSettings& s, std::string_view v) {
              return ParseNumber(v, s.service.limits.reliableBytesBurst, 1.0, 1e10);
          }},
-        {"unreliable_rate", "state updates a second per client (default 60)",
+        {"unreliable_rate", "state updates a second per client (default 1000)",
          [](NodeSettings& s, std::string_view v) {
              return ParseNumber(v, s.service.limits.unreliableMessagesPerSecond, 1.0, 1e7);
          }},
-        {"unreliable_burst", "state update burst per client (default 120)",
+        {"unreliable_burst", "state update burst per client (default 2000)",
          [](NodeSettings& s, std::string_view v) {
              return ParseNumber(v, s.service.limits.unreliableMessagesBurst, 1.0, 1e8);
          }},

@@ -2,67 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <thread>
 
-#include "platform/net/transport/enet_client_transport.h"
-#include "tests/server/room_fixture.h"
-#include "tests/server/service_process.h"
+#include "tests/server/enet_fixture.h"
 
 namespace arena::testing {
 namespace {
-
-struct EnetPlayer {
-    EnetPlayer() : client(std::make_unique<net::EnetClientTransport>()) {
-        client.SetListener(&recorder);
-    }
-    net::RoomClient client;
-    Recorder recorder;
-};
-
-class EnetServiceTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        port_ = FreePortPair();
-        ASSERT_NE(port_, 0);
-        service_ = std::make_unique<ServiceProcess>(port_, kAppKey);
-    }
-
-    EnetPlayer& Connect(const std::string& nickname) {
-        players_.push_back(std::make_unique<EnetPlayer>());
-        EnetPlayer& p = *players_.back();
-        net::ConnectSettings cs;
-        cs.port = port_;
-        cs.appKey = kAppKey;
-        cs.nickname = nickname;
-        // The first tries may reach the port before the process has bound it.
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            EXPECT_TRUE(p.client.Connect(cs));
-            if (PumpUntil([&] { return p.client.state() != net::SessionState::kConnecting; })) {
-                if (p.client.state() == net::SessionState::kConnectedToMaster) break;
-            }
-            p.client.Disconnect();
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        EXPECT_EQ(p.client.state(), net::SessionState::kConnectedToMaster);
-        return p;
-    }
-
-    bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < until) {
-            for (auto& p : players_) p->client.Poll();
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
-    }
-
-    uint16_t port_ = 0;
-    std::unique_ptr<ServiceProcess> service_;
-    std::vector<std::unique_ptr<EnetPlayer>> players_;
-};
 
 TEST_F(EnetServiceTest, RoomLifeOverLoopback) {
     EnetPlayer& a = Connect("A");

@@ -3,11 +3,14 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "server/core/token_bucket.h"
 #include "server/node/node_settings.h"
 
 namespace arena::server {
@@ -81,6 +84,56 @@ TEST(NodeSettingsTest, BadInputIsRefusedWithoutEchoingValues) {
     EXPECT_NE(error.find("line 2"), std::string::npos) << error;
     EXPECT_FALSE(ParseSettingsText("max_rooms = " + secret + "\n", s, error));
     EXPECT_EQ(error.find(secret), std::string::npos) << error;
+}
+
+TEST(NodeSettingsTest, EveryNumberIsFiniteAndInRangeOrRefusedByName) {
+    const char* keys[] = {"port",
+                          "workers",
+                          "stats_interval",
+                          "max_rooms",
+                          "max_connections",
+                          "reliable_rate",
+                          "reliable_burst",
+                          "reliable_bytes_rate",
+                          "reliable_bytes_burst",
+                          "unreliable_rate",
+                          "unreliable_burst",
+                          "max_cached_messages",
+                          "max_cached_objects",
+                          "max_cache_bytes",
+                          "max_backlog_bytes"};
+    const char* values[] = {"nan",   "-nan", "NaN", "inf",  "-inf", "infinity",
+                            "1e400", "-1",   "",    "1e30", "0x10", " "};
+    for (const char* key : keys) {
+        for (const char* value : values) {
+            NodeSettings s;
+            std::string error;
+            EXPECT_FALSE(ParseSettingsText(std::string(key) + " = " + value + "\n", s, error))
+                << key << " = " << value;
+            EXPECT_NE(error.find(key), std::string::npos) << error;
+        }
+    }
+    // -0 is a number in range where 0 is.
+    NodeSettings s;
+    std::string error;
+    EXPECT_TRUE(ParseSettingsText("stats_interval = -0\n", s, error)) << error;
+    EXPECT_EQ(s.statsIntervalSeconds, 0.0);
+}
+
+TEST(TokenBucketTest, ABadRateOrBurstAllowsNothing) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (auto [rate, burst] :
+         {std::pair{nan, 10.0}, std::pair{10.0, nan}, std::pair{inf, inf}, std::pair{-5.0, 10.0}}) {
+        TokenBucket bucket(rate, burst, 0);
+        int taken = 0;
+        for (int64_t t = 0; t < 1000; ++t) taken += bucket.Take(1, t * 1000) ? 1 : 0;
+        // Only a finite burst with a broken rate may still give out what it started with.
+        EXPECT_LE(taken, std::isfinite(burst) && burst > 0 ? 10 : 0) << rate << " " << burst;
+    }
+    TokenBucket bucket(10, 10, 0);
+    EXPECT_FALSE(bucket.Take(nan, 1));
+    EXPECT_TRUE(bucket.Take(1, 2));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // test target defines ROOM_SERVICE_BINARY as the path of the built room-service.
 #pragma once
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace arena::testing {
 
@@ -39,21 +41,32 @@ inline std::uint16_t FreePortPair() {
 }
 
 // Starts the service with two workers on 127.0.0.1:port; appKey null starts it without one.
+// `extra` settings follow the usual ones (and win); `stderrPath` keeps its log in a file.
 // Killed on destruction unless it has already been stopped or has ended.
 class ServiceProcess {
 public:
-    ServiceProcess(std::uint16_t port, const char* appKey) {
+    ServiceProcess(std::uint16_t port, const char* appKey, std::vector<std::string> extra = {},
+                   const std::string& stderrPath = {}) {
+        const std::string p = std::to_string(port);
+        std::vector<std::string> args = {
+            "room-service", "--address", "127.0.0.1",        "--port", p, "--workers", "2",
+            "--log-level",  "warn",      "--stats-interval", "0"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
-            const std::string p = std::to_string(port);
             if (appKey) {
                 setenv("ARENA_APP_KEY", appKey, 1);
             } else {
                 unsetenv("ARENA_APP_KEY");
             }
-            execl(ROOM_SERVICE_BINARY, "room-service", "--address", "127.0.0.1", "--port",
-                  p.c_str(), "--workers", "2", "--log-level", "warn", "--stats-interval", "0",
-                  static_cast<char*>(nullptr));
+            if (!stderrPath.empty()) {
+                const int fd = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                if (fd >= 0) dup2(fd, 2);
+            }
+            execv(ROOM_SERVICE_BINARY, argv.data());
             _exit(127);
         }
     }

@@ -136,6 +136,12 @@ bool NetworkSystem::ConnectUsingSettings() {
         world_.GetLog().Error("net: no application key is set (app_key, ARENA_APP_KEY)");
         return false;
     }
+    if (settings_.appKey.size() > wire::kMaxAppKeyBytes) {
+        world_.GetLog().Error("net: the application key is longer than " +
+                              std::to_string(wire::kMaxAppKeyBytes) +
+                              " bytes, the most the service takes (app_key, ARENA_APP_KEY)");
+        return false;
+    }
     if (client_) client_->SetListener(nullptr);
     client_ = std::make_unique<RoomClient>(factory_());
     client_->SetListener(this);

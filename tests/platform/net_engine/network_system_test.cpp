@@ -86,6 +86,18 @@ TEST(NetworkOffline, RunsTheSameCodeWithNoService) {
     EXPECT_EQ(world.FindObjectOfType<Badge>(), nullptr);
 }
 
+TEST(NetworkSettingsCheck, AnApplicationKeyTooLongForTheWireIsRefusedWithAMessage) {
+    World world;
+    auto& net = world.AddSystem<net::NetworkSystem>(world);
+    net::NetworkSettings settings;
+    settings.port = 7000;
+    settings.appKey = std::string(129, 'k');
+    net.SetSettings(settings);
+    EXPECT_FALSE(net.ConnectUsingSettings());
+    EXPECT_TRUE(world.GetLog().HasFragment("application key is longer than 128 bytes"));
+    EXPECT_FALSE(world.GetLog().HasFragment(settings.appKey));
+}
+
 TEST_F(NetworkSystemTest, CreationMessagesAndOwnershipReachEveryPlayer) {
     Game& a = Player(true);
     Game& b = Player(false);

@@ -1,0 +1,124 @@
+// Players and raw clients on the room-service process over real ENet on loopback.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/net/transport/enet_client_transport.h"
+#include "tests/server/room_fixture.h"
+#include "tests/server/service_process.h"
+
+namespace arena::testing {
+
+struct EnetPlayer {
+    EnetPlayer() : client(std::make_unique<net::EnetClientTransport>()) {
+        client.SetListener(&recorder);
+    }
+    net::RoomClient client;
+    Recorder recorder;
+};
+
+// An ENet client speaking raw frames, for what a well-behaved session never sends.
+struct RawEnetClient {
+    // Connects and waits (bounded) for the transport; false if the service was not reached.
+    bool Connect(uint16_t port) {
+        if (!transport.Connect("127.0.0.1", port)) return false;
+        return PumpUntil([&] { return connected; });
+    }
+    void Pump() {
+        net::ClientEvent e;
+        while (transport.Poll(e)) {
+            if (e.type == net::ClientEvent::Type::kConnected) connected = true;
+            if (e.type == net::ClientEvent::Type::kDisconnected) disconnected = true;
+            if (e.type != net::ClientEvent::Type::kReceived) continue;
+            net::wire::FrameReader reader(e.data);
+            std::span<const uint8_t> body;
+            net::wire::ServiceMessage m;
+            while (reader.Next(body)) {
+                if (net::wire::DecodeServiceMessage(body, m) == net::wire::WireError::kNone) {
+                    received.push_back(m);
+                }
+            }
+        }
+    }
+    bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < until) {
+            Pump();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    bool Send(const net::wire::ClientMessage& m, net::Channel ch = net::Channel::kReliable) {
+        std::vector<uint8_t> bytes;
+        if (!net::wire::Encode(m, bytes) || !transport.Send(ch, bytes)) return false;
+        transport.Flush();
+        return true;
+    }
+    template <class T>
+    const T* Find() const {
+        for (const auto& m : received) {
+            if (auto* v = std::get_if<T>(&m)) return v;
+        }
+        return nullptr;
+    }
+
+    net::EnetClientTransport transport;
+    std::vector<net::wire::ServiceMessage> received;
+    bool connected = false;
+    bool disconnected = false;
+};
+
+class EnetServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        port_ = FreePortPair();
+        ASSERT_NE(port_, 0);
+        service_ = std::make_unique<ServiceProcess>(port_, kAppKey, ServiceArgs());
+    }
+    // Settings a test gives the service beyond the usual ones.
+    virtual std::vector<std::string> ServiceArgs() const { return {}; }
+
+    EnetPlayer& Connect(const std::string& nickname) {
+        players_.push_back(std::make_unique<EnetPlayer>());
+        EnetPlayer& p = *players_.back();
+        net::ConnectSettings cs;
+        cs.port = port_;
+        cs.appKey = kAppKey;
+        cs.nickname = nickname;
+        // The first tries may reach the port before the process has bound it.
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            EXPECT_TRUE(p.client.Connect(cs));
+            if (PumpUntil([&] { return p.client.state() != net::SessionState::kConnecting; })) {
+                if (p.client.state() == net::SessionState::kConnectedToMaster) break;
+            }
+            p.client.Disconnect();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_EQ(p.client.state(), net::SessionState::kConnectedToMaster);
+        return p;
+    }
+
+    bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < until) {
+            for (auto& p : players_) p->client.Poll();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
+    uint16_t port_ = 0;
+    std::unique_ptr<ServiceProcess> service_;
+    std::vector<std::unique_ptr<EnetPlayer>> players_;
+};
+
+}  // namespace arena::testing
