@@ -1,15 +1,12 @@
 #include "game/arena/game_system_online.h"
 
-#include <functional>
 #include <limits>
 #include <string>
 
 #include "game/arena/stored_profile.h"
 #include "game/player/player_control.h"
-#include "game/player/spawn_char.h"
 #include "platform/core/world.h"
 #include "platform/fx/floating_text.h"
-#include "platform/net/engine/network_system.h"
 #include "platform/store/store_system.h"
 #include "platform/tween/tween.h"
 
@@ -35,12 +32,8 @@ void GameSystemOnline::OnCreate() {
     // A new arena is a new game: a death in an earlier one must not skip this one's death.
     IsGameOver = false;
     view = Ref<net::NetworkIdentity>(GetComponent<net::NetworkIdentity>());
-    if (net::NetworkIdentity* id = view.Get()) {
-        // Handlers are in place before the buffered messages of a late join are replayed.
-        id->On<std::int32_t>("TambahScoreGlobal", net::Sender::Anyone,
-                             std::function<void(std::int32_t)>(
-                                 [this](std::int32_t score) { TambahScoreGlobal(score); }));
-    }
+    // Handlers are in place before the buffered messages of a late join are replayed.
+    tambahScoreGlobal_.Declare(*this, [this](std::int32_t score) { TambahScoreGlobal(score); });
     // Seed before anything arrives: a player who joins late gets the room's buffered score
     // between this and the first frame, and a first-frame seeding would wipe it.
     SetDataAwal();
@@ -110,12 +103,7 @@ void GameSystemOnline::TambahGem(int data) {
 }
 
 void GameSystemOnline::AddGlobalScore(int score) {
-    net::NetworkIdentity* id = view.Get();
-    if (!SpawnChar::DalamRoom(GetWorld()) || !id) {
-        TambahScoreGlobal(score);
-        return;
-    }
-    id->Rpc("TambahScoreGlobal", std::int32_t{score});
+    tambahScoreGlobal_.Send(score);
 }
 
 void GameSystemOnline::TambahScoreGlobal(int score) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "game/arena/gambar.h"
+#include "game/common/room_path.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/core/world_local.h"
@@ -67,6 +69,10 @@ public:
 protected:
     void OnCreate() override;
     void OnFirstFrame() override;
+
+private:
+    // Any player's kill counts toward the room's score.
+    RoomMessage<std::int32_t> tambahScoreGlobal_{"TambahScoreGlobal", net::Sender::Anyone};
 };
 
 }  // namespace arena::game

@@ -1,10 +1,9 @@
 #include "game/player/player_animation_event.h"
 
+#include "game/common/room_path.h"
 #include "game/player/player_control.h"
-#include "game/player/spawn_char.h"
 #include "platform/anim/animator.h"
 #include "platform/core/world.h"
-#include "platform/net/engine/network_system.h"
 
 namespace arena::game {
 
@@ -33,14 +32,10 @@ void PlayerAnimationEvent::PlayAnimFunction(int id) {
     if (id < 0 || static_cast<std::size_t>(id) >= SpawnObject.size()) return;
     World& world = GetWorld();
     const Vector3 at = Object().Position();
-    SceneObject* made = nullptr;
-    if (SpawnChar::Offline) {
-        made = world.Instantiate(SpawnObject[std::size_t(id)], at, Quaternion::Identity());
-    } else {
-        if (view && !view->IsMine()) return;
-        if (auto* net = world.GetSystem<net::NetworkSystem>())
-            made = net->Instantiate(SpawnObject[std::size_t(id)], at, Quaternion::Identity());
-    }
+    // The owner's copy makes the effect for the room; the others get it from there.
+    if (!RoomPath::Acts(world, view.Get())) return;
+    SceneObject* made =
+        RoomPath::Create(world, SpawnObject[std::size_t(id)], at, Quaternion::Identity());
     if (made && static_cast<std::size_t>(id) < SpawnPos.size())
         if (SceneObject* anchor = SpawnPos[std::size_t(id)].Get()) {
             // Through the anchor so the effect takes its exact pose, then loose so that it stays

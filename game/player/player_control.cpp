@@ -4,9 +4,9 @@
 
 #include "game/arena/game_system_online.h"
 #include "game/arena/stored_profile.h"
+#include "game/common/room_path.h"
 #include "game/player/fungsi_tombol.h"
 #include "game/player/random_posisi_karakter.h"
-#include "game/player/spawn_char.h"
 #include "game/ui/follow_xz.h"
 #include "game/ui/kumpulan_suara.h"
 #include "game/weapons/tombol_ganti_senjata.h"
@@ -37,9 +37,7 @@ Quaternion Yaw(float degrees) {
 }  // namespace
 
 bool PlayerControl::IsLocal() const {
-    if (SpawnChar::Offline) return true;
-    const net::NetworkIdentity* v = view.Get();
-    return !v || v->IsMine();
+    return RoomPath::Acts(GetWorld(), view.Get());
 }
 
 void PlayerControl::OnCreate() {
@@ -69,7 +67,7 @@ void PlayerControl::OnFirstFrame() {
     }
 
     std::string name;
-    if (SpawnChar::Offline) {
+    if (!RoomPath::InRoom(world)) {
         if (store::KeyValueStore* s = store::StoreSystem::Of(world)) name = profile::SavedNama(*s);
     } else if (local) {
         if (auto* net = world.GetSystem<net::NetworkSystem>()) name = net->NickName();
@@ -253,12 +251,11 @@ void PlayerControl::PickUpPass(SceneObject& touched) {
     World& world = GetWorld();
     GameSystemOnline* gso = GSO.Get();
     WeaponManager* wm = WM.Get();
-    auto* net = world.GetSystem<net::NetworkSystem>();
-    const bool offline = SpawnChar::Offline;
+    const bool inRoom = RoomPath::InRoom(world);
     const bool mine = IsLocal();
     for (DataCollect& item : ListCollectable) {
         if (!touched.CompareTag(item.NamaTag)) continue;
-        if (offline || mine) {
+        if (mine) {
             if (gso) {
                 gso->TambahKoin(item.DataCoin);
                 gso->TambahScore(item.DataScore);
@@ -268,21 +265,18 @@ void PlayerControl::PickUpPass(SceneObject& touched) {
             if (wm && item.DataSenjata >= 0 &&
                 static_cast<std::size_t>(item.DataSenjata) < wm->Tembakan.size())
                 wm->TambahPeluru(item.DataSenjata, item.DataPenambahanPeluru);
-            if (!offline && gso) gso->SetDarah(HP, MaxHP);
+            if (inRoom && gso) gso->SetDarah(HP, MaxHP);
             Play(item.CustomSuara);
         }
-        if (offline) {
-            SceneObject* gone = item.isHasParent ? touched.Parent() : &touched;
-            if (gone) world.Destroy(*gone);
-        } else if (item.isHilangSemua) {
-            // Shared items go for everyone through the master client, which sees every
-            // character's copy touch them.
-            if (net && net->IsMasterClient()) net->Destroy(touched);
+        if (inRoom && item.isHilangSemua) {
+            // Shared items go for everyone through the copy that acts for them (the master
+            // client's, whose spawners made them), which sees every character touch them.
+            RoomPath::Destroy(world, touched);
         } else if (mine) {
             SceneObject* gone = item.isHasParent ? touched.Parent() : &touched;
             if (gone) world.Destroy(*gone);
         }
-        if (offline || mine) {
+        if (mine) {
             if (gso) gso->SpawnTulisanInfo(item.NamaItem);
             item.OnCollect.Invoke();
         }
@@ -291,8 +285,8 @@ void PlayerControl::PickUpPass(SceneObject& touched) {
 
 void PlayerControl::DamagePass(SceneObject& touched) {
     World& world = GetWorld();
-    const bool offline = SpawnChar::Offline;
-    if (!offline && !IsLocal()) return;
+    if (!IsLocal()) return;
+    const bool offline = !RoomPath::InRoom(world);
     GameSystemOnline* gso = GSO.Get();
     for (const DataTekenaDamage& hit : ListTerkenaDamage) {
         if (!touched.CompareTag(hit.NamaTag)) continue;

@@ -1,8 +1,7 @@
 #include "game/player/random_posisi_karakter.h"
 
-#include "game/player/spawn_char.h"
+#include "game/common/room_path.h"
 #include "platform/core/world.h"
-#include "platform/net/engine/network_system.h"
 
 namespace arena::game {
 
@@ -13,12 +12,12 @@ void RandomPosisiKarakter::OnCreate() {
 void RandomPosisiKarakter::OnFirstFrame() {
     SceneObject* point = Posisi();
     if (!point) return;
-    if (SpawnChar::Offline) {
+    // Alone, SpawnChar has made the character already: it only moves to the point.
+    if (!RoomPath::InRoom(GetWorld())) {
         if (SceneObject* karakter = GetWorld().Find(Karakter)) AcakPosisiTo(*karakter, *point);
         return;
     }
-    if (auto* net = GetWorld().GetSystem<net::NetworkSystem>())
-        net->Instantiate(Karakter, point->Position(), Object().Rotation());
+    RoomPath::Create(GetWorld(), Karakter, point->Position(), Object().Rotation());
 }
 
 SceneObject* RandomPosisiKarakter::Posisi() {

@@ -1,10 +1,8 @@
 #include "game/player/skin_manager.h"
 
-#include <functional>
 #include <string>
 
 #include "game/arena/stored_profile.h"
-#include "game/player/spawn_char.h"
 #include "platform/core/world.h"
 #include "platform/store/store_system.h"
 
@@ -19,23 +17,14 @@ int StoredSkin(World& world, int count) {
 }  // namespace
 
 void SkinManager::OnCreate() {
-    // Registered before any buffered message for this copy can arrive; only the character's
-    // owner speaks for its look.
-    if (auto* id = GetComponent<net::NetworkIdentity>()) {
-        view = Ref<net::NetworkIdentity>(id);
-        id->On<int32_t>("SetSkin", net::Sender::Owner,
-                        std::function<void(int32_t)>([this](int32_t i) { SetSkin(i); }));
-    }
+    // Registered before any buffered message for this copy can arrive.
+    view = Ref<net::NetworkIdentity>(GetComponent<net::NetworkIdentity>());
+    setSkin_.Declare(*this, [this](std::int32_t i) { SetSkin(i); });
 }
 
 void SkinManager::OnEnable() {
     const int skin = StoredSkin(GetWorld(), static_cast<int>(KumpulanSkin.size()));
-    if (SpawnChar::Offline) {
-        SetSkin(skin);
-        return;
-    }
-    view = Ref<net::NetworkIdentity>(GetComponent<net::NetworkIdentity>());
-    if (view && view->IsMine()) view->Rpc("SetSkin", static_cast<int32_t>(skin));
+    if (RoomPath::Acts(GetWorld(), view.Get())) setSkin_.Send(skin);
 }
 
 void SkinManager::SetSkin(int id) {

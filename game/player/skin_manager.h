@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
+#include "game/common/room_path.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/graphics/mesh_renderer.h"
@@ -25,6 +27,8 @@ protected:
 
 private:
     Ref<net::NetworkIdentity> view;
+    // Only the character's owner speaks for its look.
+    RoomMessage<std::int32_t> setSkin_{"SetSkin", net::Sender::Owner};
 };
 
 }  // namespace arena::game

@@ -5,12 +5,6 @@
 
 namespace arena::game {
 
-bool SpawnChar::DalamRoom(World& world) {
-    if (Offline.In(world)) return false;
-    auto* net = world.GetSystem<net::NetworkSystem>();
-    return net && !net->OfflineMode() && net->Client() && net->InRoom();
-}
-
 void SpawnChar::OnCreate() {
     // Room play leaves the mode to whoever connected; single-player needs the layer offline
     // so that room messages run at once and creations are local.
@@ -19,13 +13,7 @@ void SpawnChar::OnCreate() {
 }
 
 void SpawnChar::OnFirstFrame() {
-    const Vector3 p = Object().Position();
-    const Quaternion r = Object().Rotation();
-    if (Offline) {
-        GetWorld().Instantiate(Play, p, r);
-        return;
-    }
-    if (auto* net = GetWorld().GetSystem<net::NetworkSystem>()) net->Instantiate(Play, p, r);
+    RoomPath::Create(GetWorld(), Play, Object().Position(), Object().Rotation());
 }
 
 }  // namespace arena::game

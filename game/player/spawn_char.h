@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/common/room_path.h"
 #include "platform/core/component.h"
 #include "platform/core/world_local.h"
 
@@ -11,12 +12,8 @@ namespace arena::game {
 // character when the arena starts.
 class SpawnChar : public Component {
 public:
-    // True for single-player play. Written by the menu's online switch; survives scene loads.
-    static inline WorldLocal<bool> Offline{true};
-
-    // The room path of the arena: the switch says room and a session is in one. Anything else
-    // acts locally, as a room message would with nobody to tell.
-    static bool DalamRoom(World& world);
+    // True for single-player play: the mode switch every subsystem reads through RoomPath.
+    static inline WorldLocal<bool>& Offline = RoomPath::Offline;
 
     std::string Play;  // the character's template, also its networked name
 

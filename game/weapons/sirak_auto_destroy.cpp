@@ -1,12 +1,11 @@
 #include "game/weapons/sirak_auto_destroy.h"
 
+#include "game/common/room_path.h"
 #include "platform/core/world.h"
-#include "platform/net/engine/network_system.h"
 
 namespace arena::game {
 
 void SirakAutoDestroy::OnEnable() {
-    view = Ref<net::NetworkIdentity>(GetComponent<net::NetworkIdentity>());
     StartRoutine(Auto());
 }
 
@@ -16,17 +15,9 @@ Routine SirakAutoDestroy::Auto() {
 }
 
 void SirakAutoDestroy::PeluruHancur() {
-    SceneObject& self = Object();
-    if (self.IsDestroyPending()) return;
-    World& world = GetWorld();
-    auto* net = world.GetSystem<net::NetworkSystem>();
-    net::NetworkIdentity* identity = view.Get();
-    if (!net || net->OfflineMode() || !identity || !identity->IsNetworked()) {
-        world.Destroy(self);
-        return;
-    }
+    if (Object().IsDestroyPending()) return;
     // Another player's bullet goes when its owner's removal arrives.
-    if (identity->IsMine()) net->Destroy(self);
+    RoomPath::Destroy(GetWorld(), Object());
 }
 
 }  // namespace arena::game

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "platform/core/component.h"
-#include "platform/core/ref.h"
 #include "platform/core/routine.h"
-#include "platform/net/engine/network_identity.h"
 
 namespace arena::game {
 
@@ -20,8 +18,6 @@ protected:
 
 private:
     Routine Auto();
-
-    Ref<net::NetworkIdentity> view;
 };
 
 }  // namespace arena::game

@@ -2,18 +2,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "game/arena/game_system_online.h"
 #include "game/player/player_control.h"
-#include "game/player/spawn_char.h"
 #include "game/weapons/tombol_ganti_senjata.h"
 #include "platform/anim/clip_player.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/world.h"
 #include "platform/fx/floating_text.h"
-#include "platform/net/engine/network_system.h"
 #include "platform/physics/collider.h"
 #include "platform/tween/easing.h"
 #include "platform/tween/tween.h"
@@ -27,11 +24,6 @@ constexpr float kLebarReload = 240.0f;
 constexpr float kTinggiReload = 65.71f;
 constexpr const char* kClipPutar = "putar1f";
 
-// Every weapon change is state: a late joiner needs only the last one of each key (the gun
-// index for the two gun messages), which keeps the room's buffer bounded.
-const net::RpcOptions kPerSenjata{.buffered = true, .replaces = true, .keyArgCount = 1};
-const net::RpcOptions kSatuSaja{.buffered = true, .replaces = true, .keyArgCount = 0};
-
 void Tampil(const Ref<SceneObject>& object, bool active) {
     if (SceneObject* o = object.Get()) o->SetActive(active);
 }
@@ -41,17 +33,11 @@ void WeaponManager::OnCreate() {
     // One flag per gun, whatever scene data sized: an index of a gun is an index of its flag.
     if (IsReload.size() < Tembakan.size()) IsReload.resize(Tembakan.size(), false);
     view = Ref<net::NetworkIdentity>(GetComponent<net::NetworkIdentity>());
-    net::NetworkIdentity* id = view.Get();
-    if (!id) return;
     // Only the character's owner speaks for its weapons; each handler checks its index.
-    id->On<std::int32_t, bool>("SetSenjata", net::Sender::Owner,
-                               std::function<void(std::int32_t, bool)>(
-                                   [this](std::int32_t i, bool on) { SetSenjata(i, on); }));
-    id->On<std::int32_t, bool>("SetPunggung", net::Sender::Owner,
-                               std::function<void(std::int32_t, bool)>(
-                                   [this](std::int32_t i, bool on) { SetPunggung(i, on); }));
-    id->On<bool>("SetMelee", net::Sender::Owner,
-                 std::function<void(bool)>([this](bool pakai) { SetMelee(pakai); }));
+    // Only the character's owner speaks for its weapons; each handler checks its index.
+    setSenjata_.Declare(*this, [this](std::int32_t i, bool on) { SetSenjata(i, on); });
+    setPunggung_.Declare(*this, [this](std::int32_t i, bool on) { SetPunggung(i, on); });
+    setMelee_.Declare(*this, [this](bool pakai) { SetMelee(pakai); });
 }
 
 void WeaponManager::OnFirstFrame() {
@@ -73,8 +59,7 @@ void WeaponManager::OnDisable() {
 }
 
 bool WeaponManager::IsLocal() const {
-    const net::NetworkIdentity* id = view.Get();
-    return !id || id->IsMine();
+    return RoomPath::Acts(GetWorld(), view.Get());
 }
 
 bool WeaponManager::ValidGun(int id) const {
@@ -93,41 +78,17 @@ TombolSenjataInfo* WeaponManager::Info(int id) const {
     return bar->InfoSenjata[static_cast<std::size_t>(id)].Get();
 }
 
-void WeaponManager::KirimSenjata(int id, bool active) {
-    if (SpawnChar::DalamRoom(GetWorld()) && view) {
-        view->RpcWith(kPerSenjata, "SetSenjata", std::int32_t{id}, active);
-        return;
-    }
-    SetSenjata(id, active);
-}
-
-void WeaponManager::KirimPunggung(int id, bool active) {
-    if (SpawnChar::DalamRoom(GetWorld()) && view) {
-        view->RpcWith(kPerSenjata, "SetPunggung", std::int32_t{id}, active);
-        return;
-    }
-    SetPunggung(id, active);
-}
-
-void WeaponManager::KirimMelee(bool pakai) {
-    if (SpawnChar::DalamRoom(GetWorld()) && view) {
-        view->RpcWith(kSatuSaja, "SetMelee", pakai);
-        return;
-    }
-    SetMelee(pakai);
-}
-
 void WeaponManager::SemuaKeBawah() {
     for (std::size_t i = 0; i < Tembakan.size(); ++i) {
-        KirimSenjata(static_cast<int>(i), false);
-        KirimPunggung(static_cast<int>(i), false);
+        setSenjata_.Send(static_cast<std::int32_t>(i), false);
+        setPunggung_.Send(static_cast<std::int32_t>(i), false);
     }
 }
 
 void WeaponManager::PakeSenjata(int id) {
     SemuaKeBawah();
-    KirimSenjata(id, true);
-    KirimMelee(false);
+    setSenjata_.Send(id, true);
+    setMelee_.Send(false);
     if (SceneObject* holder = WeaponHolder.Get()) holder->SetLocalScale({1.0f, 1.0f, 1.0f});
     IdSenjataAktif = id;
     if (GameSystemOnline* gso = GSO.Get())
@@ -136,8 +97,8 @@ void WeaponManager::PakeSenjata(int id) {
 
 void WeaponManager::LepasSenjata(int id) {
     SemuaKeBawah();
-    KirimPunggung(id, true);
-    KirimMelee(true);
+    setPunggung_.Send(id, true);
+    setMelee_.Send(true);
     if (GameSystemOnline* gso = GSO.Get())
         if (Image* cross = gso->GambarCrossHair.Get()) cross->Object().SetActive(false);
     IdSenjataAktif = id;
@@ -179,15 +140,8 @@ void WeaponManager::PeluruNembak(SceneObject* posisi, Camera* cam) {
     if (gun.Peluru.x > 0.0f) {
         gun.Peluru.x -= 1.0f;
         const Vector3 arah = bidik - posisi->Position();
-        World& world = GetWorld();
-        SceneObject* peluru = nullptr;
-        if (SpawnChar::DalamRoom(world)) {
-            if (auto* net = world.GetSystem<net::NetworkSystem>())
-                peluru =
-                    net->Instantiate(gun.ObjPeluru, posisi->Position(), Quaternion::Identity());
-        } else {
-            peluru = world.Instantiate(gun.ObjPeluru, posisi->Position(), Quaternion::Identity());
-        }
+        SceneObject* peluru =
+            RoomPath::Create(GetWorld(), gun.ObjPeluru, posisi->Position(), Quaternion::Identity());
         const Vector3 maju = arah.Normalized();
         if (peluru) {
             peluru->SetRotation(Quaternion::LookRotation(maju));

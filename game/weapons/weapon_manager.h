@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "game/common/room_path.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/camera/camera.h"
 #include "platform/core/component.h"
@@ -72,13 +74,18 @@ private:
     bool IsLocal() const;
     bool ValidGun(int id) const;
     TombolSenjataInfo* Info(int id) const;
-    void KirimSenjata(int id, bool active);
-    void KirimPunggung(int id, bool active);
-    void KirimMelee(bool pakai);
     void SemuaKeBawah();
     void MainkanSuara(const audio::ClipPtr& clip);
 
     Ref<net::NetworkIdentity> view;
+    // Every weapon change is state: a late joiner needs only the last one of each key (the gun
+    // index for the two gun messages), which keeps the room's buffer bounded.
+    RoomMessage<std::int32_t, bool> setSenjata_{
+        "SetSenjata", net::Sender::Owner, {.buffered = true, .replaces = true, .keyArgCount = 1}};
+    RoomMessage<std::int32_t, bool> setPunggung_{
+        "SetPunggung", net::Sender::Owner, {.buffered = true, .replaces = true, .keyArgCount = 1}};
+    RoomMessage<bool> setMelee_{
+        "SetMelee", net::Sender::Owner, {.buffered = true, .replaces = true, .keyArgCount = 0}};
 };
 
 }  // namespace arena::game

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/room_path.h"
 #include "game/player/fungsi_tombol.h"
 #include "game/player/random_posisi_karakter.h"
 #include "game/player/spawn_char.h"
@@ -201,7 +202,7 @@ void BuildSoundBank(World& w) {
 }
 
 void BuildGameOnline(World& w) {
-    const bool offline = game::SpawnChar::Offline.In(w);
+    const bool offline = !game::RoomPath::InRoom(w);
     BuildSoundBank(w);
     BuildGround(w);
     BuildObstacles(w);
