@@ -9,6 +9,7 @@
 #include "platform/nav/nav_agent.h"
 #include "platform/net/engine/network_system.h"
 #include "platform/physics/collider.h"
+#include "platform/services/game_services.h"
 #include "platform/store/store_system.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/ui_system.h"
@@ -28,6 +29,7 @@ void SetUpGameWorld(World& world, const GameWorldOptions& options) {
     world.AddSystem<FxSystem>();
     world.AddSystem<audio::AudioSystem>(options.headlessAudio);
     world.AddSystem<ads::AdsClient>();
+    world.AddSystem<services::GameServices>();
     auto log = [&world](std::string_view line) { world.GetLog().Info(line); };
     if (options.inMemoryStore) {
         world.AddSystem<store::StoreSystem>(store::KeyValueStore::OpenInMemory(log));

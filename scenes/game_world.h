@@ -20,7 +20,8 @@ struct GameWorldOptions {
 
 // Adds every facility the game's scenes use, in the order their frame phases need: the
 // networking layer and input first, then UI routing, physics, navigation, animation, tweens,
-// effects, sound, the advertising client and the store. Registers every scene and template.
+// effects, sound, the advertising and game-services clients and the store. Registers every scene
+// and template.
 void SetUpGameWorld(World& world, const GameWorldOptions& options = {});
 
 }  // namespace arena::scenes

@@ -14,9 +14,11 @@
 #include "apps/headless/online_mode.h"
 #include "apps/headless/snapshot.h"
 #include "apps/parse_number.h"
+#include "platform/ads/ads_client.h"
 #include "platform/core/world.h"
 #include "platform/input/input_system.h"
 #include "platform/net/engine/network_system.h"
+#include "platform/services/game_services.h"
 #include "scenes/game_world.h"
 #include "scenes/lobby/lobby_scenes.h"
 
@@ -39,6 +41,9 @@ void PrintHelp() {
         "  --online HOST:PORT  play in a room of the room service there (connects through\n"
         "                      the lobby); the application key comes from ARENA_APP_KEY\n"
         "  --store PATH        keep the profile in this file (default: in memory)\n"
+        "  --ads OUTCOME       what every advertisement does: completed (default), closed,\n"
+        "                      not-loaded or failed\n"
+        "  --sign-in OUTCOME   what every sign-in does: success (default), cancelled, offline\n"
         "  --help              this text");
 }
 
@@ -51,6 +56,8 @@ int main(int argc, char** argv) {
     unsigned long long seed = 1;
     std::string scriptPath, online, storePath;
     int every = 0;
+    arena::ads::AdOutcome adOutcome = arena::ads::AdOutcome::Completed;
+    arena::services::SignInOutcome signInOutcome = arena::services::SignInOutcome::Success;
     arena::headless::SnapshotQuery query;
     std::string watch = "tag:Player";
     for (int i = 1; i < argc; ++i) {
@@ -80,6 +87,14 @@ int main(int argc, char** argv) {
             online = value();
         } else if (a == "--store") {
             storePath = value();
+        } else if (a == "--ads") {
+            auto o = arena::ads::ParseAdOutcome(value());
+            ok = o.has_value();
+            if (ok) adOutcome = *o;
+        } else if (a == "--sign-in") {
+            auto o = arena::services::ParseSignInOutcome(value());
+            ok = o.has_value();
+            if (ok) signInOutcome = *o;
         } else {
             ok = false;
         }
@@ -112,6 +127,9 @@ int main(int argc, char** argv) {
     arena::scenes::SetUpGameWorld(world,
                                   {.inMemoryStore = storePath.empty(), .storePath = storePath});
     arena::RegisterDemoScene(world);
+    if (auto* ads = world.GetSystem<arena::ads::AdsClient>()) ads->SetDefaultOutcome(adOutcome);
+    if (auto* gs = world.GetSystem<arena::services::GameServices>())
+        gs->SetDefaultOutcome(signInOutcome);
     if (scene.empty()) scene = world.HasScene("GameOnline") ? "GameOnline" : "Demo";
     if (!online.empty()) {
         std::string error;
