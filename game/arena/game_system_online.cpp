@@ -88,17 +88,21 @@ void GameSystemOnline::TambahScore(int data) {
     SetText();
 }
 
+// The change goes to the stored balance, which another copy of the game on this profile may
+// have moved since; the display shows what is stored.
 void GameSystemOnline::TambahKoin(int data) {
-    DataCoin += data;
     if (store::KeyValueStore* store = store::StoreSystem::Of(GetWorld()))
-        profile::SetKoin(*store, DataCoin);
+        DataCoin = profile::TambahKoin(*store, data);
+    else
+        DataCoin = TambahJenuh(DataCoin, data);
     SetText();
 }
 
 void GameSystemOnline::TambahGem(int data) {
-    DataGem += data;
     if (store::KeyValueStore* store = store::StoreSystem::Of(GetWorld()))
-        profile::SetGem(*store, DataGem);
+        DataGem = profile::TambahGem(*store, data);
+    else
+        DataGem = TambahJenuh(DataGem, data);
     SetText();
 }
 

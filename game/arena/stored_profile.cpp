@@ -14,12 +14,18 @@ int Koin(KeyValueStore& store) {
 void SetKoin(KeyValueStore& store, int value) {
     store.SetInt(kKoin, value);
 }
+int TambahKoin(KeyValueStore& store, int delta) {
+    return store.AddInt(kKoin, delta);
+}
 
 int Gem(KeyValueStore& store) {
     return store.GetInt(kGem);
 }
 void SetGem(KeyValueStore& store, int value) {
     store.SetInt(kGem, value);
+}
+int TambahGem(KeyValueStore& store, int delta) {
+    return store.AddInt(kGem, delta);
 }
 
 int Score(KeyValueStore& store) {

@@ -22,9 +22,13 @@ inline constexpr std::string_view kSavedSkin = "SavedSkin";
 
 int Koin(KeyValueStore& store);
 void SetKoin(KeyValueStore& store, int value);
+// Adds to the stored balance itself and returns it: another copy of the game on the same
+// profile may have changed it since this one read it.
+int TambahKoin(KeyValueStore& store, int delta);
 
 int Gem(KeyValueStore& store);
 void SetGem(KeyValueStore& store, int value);
+int TambahGem(KeyValueStore& store, int delta);
 
 // The best score, shared by both game modes.
 int Score(KeyValueStore& store);

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -28,6 +29,15 @@ constexpr const char* kCreateSchema =
     "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
 constexpr const char* kSelectValue = "SELECT value FROM kv WHERE key = ?1";
 constexpr const char* kSelectPresence = "SELECT 1 FROM kv WHERE key = ?1";
+// The sum is worked out by SQLite under its write lock. A value GetInt would not read (text,
+// a real, a wider integer) counts as 0.
+constexpr const char* kAdd =
+    "INSERT INTO kv (key, value) VALUES (?1, ?2) "
+    "ON CONFLICT (key) DO UPDATE SET value = CASE "
+    "WHEN typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647 "
+    "THEN max(-2147483648, min(2147483647, value + excluded.value)) "
+    "ELSE excluded.value END "
+    "RETURNING value";
 constexpr const char* kUpsert =
     "INSERT INTO kv (key, value) VALUES (?1, ?2) "
     "ON CONFLICT (key) DO UPDATE SET value = excluded.value";
@@ -116,9 +126,13 @@ constexpr std::string_view kCompanions[] = {"-wal", "-shm", "-journal"};
 // Moves a store that cannot be used out of the way, with its companion files, under a name
 // that no earlier set-aside holds. Returns the new name, or nothing when the move failed.
 std::optional<fs::path> SetAside(const fs::path& path, std::string& error) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(path, ec))) {
+        error = "not a regular file";  // never moves a device, a folder or a link
+        return std::nullopt;
+    }
     const fs::path base = WithSuffix(path, ".corrupt-" + Timestamp());
     fs::path aside = base;
-    std::error_code ec;
     for (int n = 1; fs::exists(fs::symlink_status(aside, ec)); ++n) {
         if (n > 1000) {
             error = "no free name beside it";
@@ -150,6 +164,9 @@ enum class OpenStatus {
     // Nothing to set aside (no file could be created, another process holds the file, or
     // memory ran out): keep the file as it is and run from memory.
     kUnavailable,
+    // The path names something other than a regular file (a folder, a device, a FIFO, a
+    // symbolic link): never opened, moved or written; the store runs from memory.
+    kNotAFile,
 };
 
 struct OpenResult {
@@ -213,9 +230,37 @@ OpenResult CheckStore(sqlite3* db) {
     return {OpenStatus::kReady, ""};
 }
 
+// What the path names, without following a symbolic link. Empty for a regular file or
+// nothing at all.
+std::string NotARegularFile(const fs::path& file) {
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(file, ec);
+    switch (st.type()) {
+        case fs::file_type::regular:
+        case fs::file_type::not_found:
+            return {};
+        case fs::file_type::symlink:
+            return "a symbolic link";
+        case fs::file_type::directory:
+            return "a folder";
+        case fs::file_type::character:
+        case fs::file_type::block:
+            return "a device";
+        case fs::file_type::fifo:
+            return "a FIFO";
+        case fs::file_type::socket:
+            return "a socket";
+        default:
+            return ec ? "unreadable (" + ec.message() + ")" : "not a regular file";
+    }
+}
+
+// Links are refused by SQLite too, should one appear between the check and the open.
+constexpr int kNoFollow = SQLITE_OPEN_NOFOLLOW;
+
 OpenResult CheckReadOnly(const fs::path& file) {
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY | kNoFollow, nullptr);
     const Db db(raw);
     if (rc != SQLITE_OK)
         return raw ? Failure(raw, rc) : OpenResult{OpenStatus::kUnusable, "cannot open"};
@@ -230,8 +275,11 @@ struct KeyValueStore::Impl {
     Statement select_value;
     Statement select_presence;
     Statement upsert;
+    Statement add;
     fs::path path;
     bool read_error_logged = false;
+    // A profile the game may read but not write: it plays on, saving nothing.
+    bool read_only = false;
 
     void Log(const std::string& line) const {
         if (log) log(line);
@@ -241,8 +289,10 @@ struct KeyValueStore::Impl {
         select_value.reset();
         select_presence.reset();
         upsert.reset();
+        add.reset();
         db.reset();
         path.clear();
+        read_only = false;
     }
 
     std::string Error() const { return db ? sqlite3_errmsg(db.get()) : "no database"; }
@@ -259,6 +309,7 @@ struct KeyValueStore::Impl {
         int rc = Prepare(kSelectValue, select_value);
         if (rc == SQLITE_OK) rc = Prepare(kSelectPresence, select_presence);
         if (rc == SQLITE_OK) rc = Prepare(kUpsert, upsert);
+        if (rc == SQLITE_OK) rc = Prepare(kAdd, add);
         return rc;
     }
 
@@ -278,10 +329,11 @@ struct KeyValueStore::Impl {
 
     OpenResult OpenFile(const fs::path& file) {
         Close();
+        if (const std::string what = NotARegularFile(file); !what.empty()) {
+            return {OpenStatus::kNotAFile, what};
+        }
         std::error_code ec;
-        const fs::file_status st = fs::status(file, ec);
-        const bool existed = fs::exists(st);
-        if (existed && !fs::is_regular_file(st)) return {OpenStatus::kUnusable, "not a file"};
+        const bool existed = fs::exists(fs::symlink_status(file, ec));
         if (!existed && file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
 
         if (existed) {
@@ -293,16 +345,30 @@ struct KeyValueStore::Impl {
         }
 
         sqlite3* raw = nullptr;
-        int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                 nullptr);
+        int rc = sqlite3_open_v2(file.c_str(), &raw,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | kNoFollow, nullptr);
         db.reset(raw);
         if (rc != SQLITE_OK) {
             return {existed ? OpenStatus::kUnusable : OpenStatus::kUnavailable, Error()};
         }
         sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
-        // SQLite opens a write-protected file read-only without saying so.
+        // SQLite opens a write-protected file read-only without saying so. A store of ours
+        // that cannot be written is still the player's progress: read it, write nothing.
         if (sqlite3_db_readonly(db.get(), "main") == 1) {
-            return {existed ? OpenStatus::kUnusable : OpenStatus::kUnavailable, "read-only"};
+            if (!existed) return {OpenStatus::kUnavailable, "read-only"};
+            OpenResult checked = CheckStore(db.get());
+            if (checked.status != OpenStatus::kReady) return checked;
+            std::int64_t objects = 0;
+            rc = QueryInt(db.get(), "SELECT count(*) FROM sqlite_master", objects);
+            if (rc == SQLITE_OK && objects == 0) {
+                return {OpenStatus::kUnavailable, "read-only and empty"};
+            }
+            if (rc == SQLITE_OK) rc = PrepareAll();
+            if (rc != SQLITE_OK) return Failure(db.get(), rc);
+            path = file;
+            read_only = true;
+            Log("store: " + file.string() + " is read-only; playing on, progress is not saved");
+            return {OpenStatus::kReady, ""};
         }
 
         OpenResult checked = CheckStore(db.get());
@@ -368,6 +434,7 @@ struct KeyValueStore::Impl {
     }
 
     void Write(std::string_view key, sqlite3_stmt* s) {
+        if (read_only) return;  // said once, at the open
         const int rc = sqlite3_step(s);
         if (rc != SQLITE_DONE) {
             Log("store: write of key " + Printable(key) + " failed: " + Error());
@@ -399,6 +466,11 @@ KeyValueStore KeyValueStore::Open(const fs::path& path, LogSink log) {
     if (first.status == OpenStatus::kReady) return KeyValueStore(std::move(impl));
     if (first.status == OpenStatus::kUnavailable) {
         impl->FallBackToMemory("cannot use " + path.string() + " (" + first.reason + ")");
+        return KeyValueStore(std::move(impl));
+    }
+    if (first.status == OpenStatus::kNotAFile) {
+        impl->FallBackToMemory(path.string() + " is " + first.reason +
+                               ", not a profile file; left it as it is");
         return KeyValueStore(std::move(impl));
     }
 
@@ -475,6 +547,34 @@ void KeyValueStore::SetInt(std::string_view key, std::int32_t value) {
     impl_->Write(key, s);
 }
 
+std::int32_t KeyValueStore::AddInt(std::string_view key, std::int32_t delta) {
+    auto saturated = [&] {
+        const std::int64_t sum = std::int64_t{GetInt(key)} + delta;
+        return static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
+                                     std::numeric_limits<std::int32_t>::max()));
+    };
+    if (!impl_ || !impl_->add || impl_->read_only) return saturated();
+    sqlite3_stmt* s = impl_->add.get();
+    StatementUse use(s);
+    if (BindKey(s, key) != SQLITE_OK || sqlite3_bind_int(s, 2, delta) != SQLITE_OK) {
+        impl_->Log("store: cannot bind key " + Printable(key) + ": " + impl_->Error());
+        return saturated();
+    }
+    int rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW) {
+        impl_->Log("store: write of key " + Printable(key) + " failed: " + impl_->Error());
+        return saturated();
+    }
+    const auto value = static_cast<std::int32_t>(sqlite3_column_int64(s, 0));
+    // RETURNING commits only once the statement has run to its end.
+    rc = sqlite3_step(s);
+    if (rc != SQLITE_DONE) {
+        impl_->Log("store: write of key " + Printable(key) + " failed: " + impl_->Error());
+    }
+    return value;
+}
+
 std::string KeyValueStore::GetString(std::string_view key) {
     if (!impl_ || !impl_->select_value) return {};
     sqlite3_stmt* s = impl_->select_value.get();
@@ -511,7 +611,7 @@ bool KeyValueStore::HasKey(std::string_view key) {
 }
 
 bool KeyValueStore::IsPersistent() const {
-    return impl_ && impl_->db && !impl_->path.empty();
+    return impl_ && impl_->db && !impl_->path.empty() && !impl_->read_only;
 }
 
 const fs::path& KeyValueStore::Path() const {

@@ -20,9 +20,12 @@ using LogSink = std::function<void(std::string_view)>;
 // One thread at a time.
 class KeyValueStore {
 public:
-    // Opens or creates the store file. A file that is not a usable store is renamed aside
-    // (never overwritten) and a fresh one takes its place; when no file can be used at all the
-    // store lives in memory for this run. Each of these is logged.
+    // Opens or creates the store file. A regular file that is not a usable store is renamed
+    // aside (never overwritten) and a fresh one takes its place; a store of ours that cannot be
+    // written is opened read-only (reads answer, writes are dropped); a path that names
+    // anything but a regular file (a folder, a device, a FIFO, a symbolic link) is left as it
+    // is. When no file can be used at all the store lives in memory for this run. Each of
+    // these is logged, once.
     static KeyValueStore Open(const std::filesystem::path& path, LogSink log = {});
     // A store that lives only as long as the object, for tests and as the last fallback.
     static KeyValueStore OpenInMemory(LogSink log = {});
@@ -37,13 +40,20 @@ public:
     // 0 when the key is absent or holds something other than a 32-bit integer.
     int GetInt(std::string_view key);
     void SetInt(std::string_view key, std::int32_t value);
+    // Adds `delta` to the stored integer in one statement and returns the stored result, so
+    // that two processes on one file both count (a read and a later write of a copy would
+    // lose one's change). Stays within the 32-bit range; a key that GetInt reads as 0 counts
+    // from 0. When the write cannot be made it is logged and GetInt's answer plus `delta`
+    // (saturated) is returned.
+    std::int32_t AddInt(std::string_view key, std::int32_t delta);
     // "" when the key is absent or holds something other than a string.
     std::string GetString(std::string_view key);
     void SetString(std::string_view key, std::string_view value);
     // True once the key has been written, whatever the value's kind.
     bool HasKey(std::string_view key);
 
-    // False when the store fell back to memory: nothing written will outlive the run.
+    // False when the store fell back to memory or is read-only: nothing written will outlive
+    // the run.
     bool IsPersistent() const;
     // The file in use; empty for a store in memory.
     const std::filesystem::path& Path() const;

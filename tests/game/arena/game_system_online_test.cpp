@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -68,6 +71,51 @@ TEST_F(HudTest, CoinsAndGemsAreStoredInTheSameFrameAndTheScoreIsNot) {
     EXPECT_EQ(gso->TeksScore->text, "0");
     EXPECT_EQ(gso->TeksCoin->text, "300");
     EXPECT_EQ(gso->DataGem, 9);
+}
+
+// Two copies of the game on one profile file, each seeded before the other earns: every coin
+// and gem either earns is kept, and each display shows the stored balance.
+TEST(HudOnOneProfile, TwoGamesOnOneProfileKeepEveryCoinAndGem) {
+    std::string dir = (std::filesystem::temp_directory_path() / "arena-profile-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const std::string path = dir + "/profile.db";
+    {
+        World a{3}, b{3};
+        for (World* w : {&a, &b}) {
+            scenes::SetUpGameWorld(*w, {.storePath = path});
+            RegisterWeaponTestScene(*w);
+        }
+        game::profile::SetKoin(a.GetSystem<store::StoreSystem>()->Store(), 100);
+        game::GameSystemOnline* hud[2] = {};
+        World* worlds[2] = {&a, &b};
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(worlds[i]->LoadSceneNow(kArenaUji));
+            WorldScope s(*worlds[i]);
+            hud[i] = game::GameSystemOnline::instance.Get().Get();
+            ASSERT_NE(hud[i], nullptr);
+            EXPECT_EQ(hud[i]->DataCoin, 100);
+        }
+        {
+            WorldScope s(a);
+            hud[0]->TambahKoin(5);
+            hud[0]->TambahGem(1);
+        }
+        {
+            WorldScope s(b);
+            hud[1]->TambahKoin(7);
+            hud[1]->TambahGem(2);
+            EXPECT_EQ(hud[1]->TeksCoin->text, "112");
+            EXPECT_EQ(hud[1]->TeksGem->text, "3");
+        }
+    }
+    {
+        World c{3};
+        scenes::SetUpGameWorld(c, {.storePath = path});
+        store::KeyValueStore& s = c.GetSystem<store::StoreSystem>()->Store();
+        EXPECT_EQ(game::profile::Koin(s), 112);
+        EXPECT_EQ(game::profile::Gem(s), 3);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(HudTest, GlobalScoreInSinglePlayerAddsAtOnce) {

@@ -5,12 +5,15 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -294,11 +297,6 @@ void MakeGarbageWithLog(const fs::path& p) {
     WriteFile(wal, "stale log bytes");
 }
 
-void MakeDirectory(const fs::path& p) {
-    fs::create_directory(p);
-    WriteFile(p / "inside", "kept");
-}
-
 const BadFile kBadFiles[] = {
     {"garbage", MakeGarbage},
     {"truncated header", MakeTruncatedHeader},
@@ -307,7 +305,6 @@ const BadFile kBadFiles[] = {
     {"future version", MakeFutureVersion},
     {"our id, other layout", MakeOurIdOtherLayout},
     {"garbage with a stale log", MakeGarbageWithLog},
-    {"a directory", MakeDirectory},
 };
 
 TEST_F(StoreTest, UnusableFileIsKeptAsideAndAFreshStoreStarts) {
@@ -318,8 +315,7 @@ TEST_F(StoreTest, UnusableFileIsKeptAsideAndAFreshStoreStarts) {
         SetUp();
         log_.clear();
         bad.make(path_);
-        const bool is_dir = fs::is_directory(path_);
-        const std::string original = is_dir ? "" : ReadFile(path_);
+        const std::string original = ReadFile(path_);
         fs::path wal = path_;
         wal += "-wal";
         const std::optional<std::string> original_wal =
@@ -338,11 +334,7 @@ TEST_F(StoreTest, UnusableFileIsKeptAsideAndAFreshStoreStarts) {
         ASSERT_EQ(log_.size(), 1u);
         EXPECT_THAT(log_[0], HasSubstr("not a usable store"));
         EXPECT_THAT(log_[0], HasSubstr(kept.string()));
-        if (is_dir) {
-            EXPECT_EQ(ReadFile(kept / "inside"), "kept");
-        } else {
-            EXPECT_EQ(ReadFile(kept), original);
-        }
+        EXPECT_EQ(ReadFile(kept), original);
         if (original_wal) {
             fs::path kept_wal = kept;
             kept_wal += "-wal";
@@ -414,6 +406,157 @@ TEST_F(StoreTest, WriteOnFullDiskIsLoggedNotThrown) {
     EXPECT_FALSE(store.HasKey("big"));
     EXPECT_EQ(store.GetString("small"), "kept");
     EXPECT_EQ(store.GetInt("after"), 1);
+    EXPECT_TRUE(log_.empty());
+}
+
+// Whatever the path names other than a regular file is neither moved, opened nor written:
+// the game runs from memory and says so. As root a rename of /dev/null would be the system's.
+TEST_F(StoreTest, APathThatIsNotARegularFileIsLeftUntouched) {
+    struct Case {
+        const char* name;
+        const char* says;
+        std::function<void(const fs::path&)> make;
+    };
+    const fs::path target = dir_ / "real.db";
+    const Case cases[] = {
+        {"a folder", "a folder",
+         [](const fs::path& p) {
+             fs::create_directory(p);
+             WriteFile(p / "inside", "kept");
+         }},
+        {"a FIFO", "a FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"a link to a store", "a symbolic link",
+         [&](const fs::path& p) {
+             { KeyValueStore::Open(target).SetInt("koin", 5); }
+             fs::create_symlink(target, p);
+         }},
+        {"a link to /dev/null", "a symbolic link",
+         [](const fs::path& p) { fs::create_symlink("/dev/null", p); }},
+        {"a dangling link", "a symbolic link",
+         [&](const fs::path& p) { fs::create_symlink(dir_ / "nowhere", p); }},
+        {"a device", "a device",
+         [](const fs::path& p) {
+             // The null device's numbers: a node of our own, not the system's.
+             if (mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+                 fs::create_symlink("/dev/null", p);  // without the right to make one
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        log_.clear();
+        c.make(path_);
+        const fs::file_status before = fs::symlink_status(path_);
+        const auto entries = [&] {
+            std::vector<std::string> names;
+            for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().string());
+            std::sort(names.begin(), names.end());
+            return names;
+        };
+        const std::vector<std::string> listed = entries();
+        {
+            KeyValueStore store = Open();
+            EXPECT_FALSE(store.IsPersistent());
+            store.SetInt("koin", 42);
+            EXPECT_EQ(store.GetInt("koin"), 42);  // play goes on in memory
+        }
+        EXPECT_EQ(fs::symlink_status(path_).type(), before.type());
+        EXPECT_EQ(entries(), listed);  // nothing set aside, no companion files made
+        EXPECT_TRUE(AsideFiles().empty());
+        ASSERT_EQ(log_.size(), 1u);
+        const bool device = fs::symlink_status(path_).type() == fs::file_type::character;
+        EXPECT_THAT(log_[0], HasSubstr(device ? "a device" : c.says));
+        EXPECT_THAT(log_[0], HasSubstr("left it as it is"));
+    }
+    EXPECT_EQ(KeyValueStore::Open(target).GetInt("koin"), 5);  // the link's target unchanged
+}
+
+// A profile the player may read but not write is played from, read-only; it is never taken
+// for a damaged one and set aside. Root writes whatever the mode, so the child drops to an
+// unprivileged user first.
+TEST_F(StoreTest, AReadOnlyProfileIsReadAndNotSetAside) {
+    {
+        KeyValueStore store = Open();
+        store.SetInt("koin", 77);
+        store.SetString("SavedNama", "Ani");
+    }
+    const std::string original = ReadFile(path_);
+    constexpr uid_t kNobody = 65534;
+    if (getuid() == 0) {
+        ASSERT_EQ(chown(dir_.c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(chown(path_.c_str(), kNobody, kNobody), 0);
+    }
+    fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (getuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(10);
+        std::vector<std::string> lines;
+        KeyValueStore store =
+            KeyValueStore::Open(path_, [&](std::string_view l) { lines.emplace_back(l); });
+        if (store.GetInt("koin") != 77 || store.GetString("SavedNama") != "Ani") _exit(11);
+        if (store.IsPersistent()) _exit(12);
+        store.SetInt("koin", 1);
+        store.AddInt("gem", 3);
+        store.SetString("SavedNama", "Budi");
+        // Said once, at the open; the writes after it add nothing to the log.
+        if (lines.size() != 1 || lines[0].find("read-only") == std::string::npos ||
+            lines[0].find("progress is not saved") == std::string::npos) {
+            _exit(13);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(AsideFiles().empty());
+    EXPECT_EQ(ReadFile(path_), original);
+}
+
+// Two processes on one profile, each adding to the same balance: every change counts.
+TEST_F(StoreTest, AddsFromTwoProcessesOnOneFileAllCount) {
+    { Open().SetInt("koin", 1000); }
+    constexpr int kAdds = 150;
+    std::vector<pid_t> children;
+    for (int child = 0; child < 2; ++child) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            KeyValueStore store = KeyValueStore::Open(path_);
+            for (int i = 0; i < kAdds; ++i) {
+                // Each reads the balance as the game does, then adds its change.
+                const int seen = store.GetInt("koin");
+                if (store.AddInt("koin", 2) < seen + 2) _exit(20);
+            }
+            _exit(store.IsPersistent() ? 0 : 21);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    EXPECT_EQ(Open().GetInt("koin"), 1000 + 2 * 2 * kAdds);
+}
+
+TEST_F(StoreTest, AddKeepsTheIntegerRangeAndCountsOddValuesFromZero) {
+    KeyValueStore store = Open();
+    EXPECT_EQ(store.AddInt("fresh", 5), 5);
+    store.SetInt("top", std::numeric_limits<std::int32_t>::max() - 1);
+    EXPECT_EQ(store.AddInt("top", 10), std::numeric_limits<std::int32_t>::max());
+    store.SetInt("bottom", std::numeric_limits<std::int32_t>::min() + 1);
+    EXPECT_EQ(store.AddInt("bottom", -10), std::numeric_limits<std::int32_t>::min());
+    store.SetString("text", "12");
+    EXPECT_EQ(store.AddInt("text", 3), 3);
+    EXPECT_EQ(store.GetInt("text"), 3);
+    RawExec(path_, "INSERT INTO kv VALUES ('wide', 9000000000), ('real', 2.5)");
+    EXPECT_EQ(store.AddInt("wide", 1), 1);
+    EXPECT_EQ(store.AddInt("real", -1), -1);
     EXPECT_TRUE(log_.empty());
 }
 
