@@ -2,6 +2,7 @@
 
 #include "platform/ads/ads_client.h"
 #include "platform/anim/animation_system.h"
+#include "platform/app/app_services.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/world.h"
 #include "platform/fx/fx_system.h"
@@ -30,6 +31,7 @@ void SetUpGameWorld(World& world, const GameWorldOptions& options) {
     world.AddSystem<audio::AudioSystem>(options.headlessAudio);
     world.AddSystem<ads::AdsClient>();
     world.AddSystem<services::GameServices>();
+    world.AddSystem<app::AppServices>(world);
     auto log = [&world](std::string_view line) { world.GetLog().Info(line); };
     if (options.inMemoryStore) {
         world.AddSystem<store::StoreSystem>(store::KeyValueStore::OpenInMemory(log));
