@@ -260,10 +260,11 @@ TEST(Mixer, GameThreadPlaysWhileTheDeviceThreadMixes) {
     std::thread device([&] {
         std::vector<float> out(2 * 256);
         double localPeak = 0.0;
-        while (!stop.load()) {
+        // At least one mix after the last play, even when this thread starts late.
+        do {
             mixer.Mix(out.data(), 256);
             for (float s : out) localPeak = std::max(localPeak, double(std::abs(s)));
-        }
+        } while (!stop.load());
         peak = localPeak;
     });
     int accepted = 0;
