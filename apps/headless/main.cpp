@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "apps/headless/demo_scene.h"
 #include "apps/headless/input_timeline.h"
 #include "apps/headless/online_mode.h"
 #include "apps/headless/snapshot.h"
@@ -19,6 +18,7 @@
 #include "platform/input/input_system.h"
 #include "platform/net/engine/network_system.h"
 #include "platform/services/game_services.h"
+#include "scenes/demo_scene.h"
 #include "scenes/game_world.h"
 #include "scenes/lobby/lobby_scenes.h"
 
@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
     arena::World world(seed);
     arena::scenes::SetUpGameWorld(world,
                                   {.inMemoryStore = storePath.empty(), .storePath = storePath});
-    arena::RegisterDemoScene(world);
+    arena::scenes::RegisterDemoScene(world);
     if (auto* ads = world.GetSystem<arena::ads::AdsClient>()) ads->SetDefaultOutcome(adOutcome);
     if (auto* gs = world.GetSystem<arena::services::GameServices>())
         gs->SetDefaultOutcome(signInOutcome);

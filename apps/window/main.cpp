@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "apps/headless/demo_scene.h"
 #include "apps/parse_number.h"
 #include "platform/audio/audio_source.h"
+#include "platform/audio/audio_system.h"
 #include "platform/audio/mixer.h"
 #include "platform/core/world.h"
 #include "render/audio_device.h"
@@ -22,6 +22,7 @@
 #include "render/input_bridge.h"
 #include "render/renderer.h"
 #include "render/window.h"
+#include "scenes/demo_scene.h"
 #include "scenes/game_world.h"
 
 namespace {
@@ -203,7 +204,7 @@ int main(int argc, char** argv) {
         scenes::SetUpGameWorld(world, {.headlessAudio = !sound,
                                        .screenWidth = static_cast<float>(window->Width()),
                                        .screenHeight = static_cast<float>(window->Height())});
-        RegisterDemoScene(world);
+        scenes::RegisterDemoScene(world);
         audio::Mixer* pulled = nullptr;
         if (sound)
             if (auto* audio = world.GetSystem<audio::AudioSystem>()) pulled = &audio->GetMixer();

@@ -6,7 +6,9 @@
 #include "platform/anim/animator.h"
 #include "platform/core/world.h"
 #include "platform/nav/nav_agent.h"
+#include "platform/nav/nav_system.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_system.h"
 #include "platform/sensors/range_sensor.h"
 
 namespace arena::bench {

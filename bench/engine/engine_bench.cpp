@@ -26,6 +26,7 @@
 #include "bench/support/alloc_counter.h"
 #include "platform/core/world.h"
 #include "platform/nav/nav_agent.h"
+#include "platform/nav/nav_system.h"
 
 namespace arena::bench {
 namespace {

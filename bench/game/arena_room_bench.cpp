@@ -105,13 +105,13 @@ std::uint64_t AllAllocations() {
     return bench::AllocationCount() + BulletAllocations();
 }
 
-// Added after the game's facilities: its OnNetwork runs just before the fixed steps and its
+// Added after the game's facilities: its OnPollEvents runs just before the fixed steps and its
 // OnFixedStep just after the physics step (the only facility with a fixed step), so what is
 // allocated between them is the physics step with the contact calls it delivers.
 class PhaseProbe final : public System {
 public:
     // Operator new only: Bullet's own allocations are counted wherever they happen.
-    void OnNetwork(World&) override { mark_ = bench::AllocationCount(); }
+    void OnPollEvents(World&) override { mark_ = bench::AllocationCount(); }
     void OnFixedStep(World&, float) override {
         const std::uint64_t now = bench::AllocationCount();
         fixedStep_ += now - mark_;

@@ -79,7 +79,7 @@ void AdsClient::Finish(bool completed) {
     if (done) done(completed);
 }
 
-void AdsClient::OnNetwork(World& world) {
+void AdsClient::OnPollEvents(World& world) {
     now_ = world.GetTime().realtime;
 
     // Refusals and failures, oldest first; a callback may ask again.

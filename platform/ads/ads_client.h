@@ -81,7 +81,7 @@ public:
     int RewardedShown() const { return rewarded_; }
     int Refused() const { return refused_; }
 
-    void OnNetwork(World&) override;
+    void OnPollEvents(World&) override;
 
 private:
     struct Answer {  // a request answered without showing anything

@@ -10,8 +10,9 @@ class SceneObject;
 class System {
 public:
     virtual ~System() = default;
-    // Network reports and messages, before anything else in the frame.
-    virtual void OnNetwork(World&) {}
+    // Takes in what arrived from outside the world since the last frame (network reports and
+    // messages, input events, ad results), before anything else in the frame.
+    virtual void OnPollEvents(World&) {}
     // One fixed step of game time; contact calls are delivered from here.
     virtual void OnFixedStep(World&, float /*dt*/) {}
     // After the routines: animation with its events.

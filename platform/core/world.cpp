@@ -431,7 +431,7 @@ void World::Step(float realDeltaSeconds) {
     ++time_.frameCount;
     routines_.SetClock(time_.time, time_.realtime, time_.frameCount);
 
-    for (auto& s : systems_) s->OnNetwork(*this);
+    for (auto& s : systems_) s->OnPollEvents(*this);
 
     fixedAccumulator_ += time_.deltaTime;
     int steps = 0;

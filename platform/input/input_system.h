@@ -25,7 +25,7 @@ struct Touch {
 };
 
 // Touches, keys and the mouse as the game reads them in a frame. A device layer or a script
-// feeds raw events between frames; at the start of each frame (OnNetwork) the system turns
+// feeds raw events between frames; at the start of each frame (OnPollEvents) the system turns
 // them into this frame's state: phases, deltas, keys gone down or up this frame.
 //
 // An event that would hide an earlier one of the same frame (a touch, key or button that goes
@@ -87,9 +87,9 @@ public:
 
     // --- frames ---
     // Builds this frame's state once per world frame; later calls in the same frame do
-    // nothing, so systems that read input in OnNetwork may call it whatever their order.
+    // nothing, so systems that read input in OnPollEvents may call it whatever their order.
     void Update(World& world);
-    void OnNetwork(World& world) override { Update(world); }
+    void OnPollEvents(World& world) override { Update(world); }
     // For tests and tools running without a world: builds the state of frame `frame`.
     void UpdateFrame(std::int64_t frame);
 

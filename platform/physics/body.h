@@ -71,6 +71,15 @@ inline constexpr int kIgnoreQueriesLayer = 2;
 inline constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
 inline constexpr std::uint32_t kDefaultQueryLayers = kAllLayers & ~(1u << kIgnoreQueriesLayer);
 
+// Which bodies a ray or overlap query may report.
+struct QueryFilter {
+    std::uint32_t layerMask = kDefaultQueryLayers;
+    // Triggers are hit by default, so a body whose only collider is a trigger can still be
+    // picked by a ray; put trigger volumes that must not block rays on layer 2.
+    bool hitTriggers = true;
+    BodyId ignore;  // e.g. the querying body itself
+};
+
 struct BodyDef {
     BodyKind kind = BodyKind::Dynamic;
     ShapeDef shape;

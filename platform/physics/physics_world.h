@@ -26,15 +26,6 @@ struct WorldSettings {
     std::function<void(std::string_view)> log;
 };
 
-// Which bodies a ray or overlap query may report.
-struct QueryFilter {
-    std::uint32_t layerMask = kDefaultQueryLayers;
-    // Triggers are hit by default, so a body whose only collider is a trigger can still be
-    // picked by a ray; put trigger volumes that must not block rays on layer 2.
-    bool hitTriggers = true;
-    BodyId ignore;  // e.g. the querying body itself
-};
-
 struct RayHit {
     BodyId body;
     std::uint64_t userData = 0;

@@ -5,6 +5,7 @@
 
 #include "platform/core/world.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_system.h"
 #include "platform/physics/physics_world.h"
 
 namespace arena {
@@ -80,7 +81,8 @@ void RangeSensor::Pulse() {
 
     Vector3 origin = Object().Position();
     scratch.seen.clear();
-    physics->OverlapSphereObjects(origin, range, scratch.seen, layerMask, detectTriggers);
+    physics->OverlapSphereObjects(origin, range, scratch.seen,
+                                  {.layerMask = layerMask, .hitTriggers = detectTriggers});
     SceneObject* ownRoot = Object().Root();
     std::vector<std::uint64_t>& keys = scratch.keys;
     keys.clear();

@@ -52,7 +52,7 @@ void GameServices::SignIn(std::function<void(bool success)> done) {
     pending_ = std::move(p);
 }
 
-void GameServices::OnNetwork(World& world) {
+void GameServices::OnPollEvents(World& world) {
     now_ = world.GetTime().realtime;
     if (!pending_ || pending_->at > now_) return;
     Pending p = std::move(*pending_);

@@ -73,7 +73,7 @@ public:
     // Sign-ins that reached the player (not answered from an existing session).
     int SignInDialogues() const { return dialogues_; }
 
-    void OnNetwork(World&) override;
+    void OnPollEvents(World&) override;
 
 private:
     struct Pending {

@@ -142,7 +142,7 @@ void UiSystem::UpdateOver(World& world, TouchId id, Vector2 p) {
     if (Pointer* ptr = Find(id)) ptr->overUi = ptr->pressedOnUi || Hit(world, p) != nullptr;
 }
 
-void UiSystem::OnNetwork(World& world) {
+void UiSystem::OnPollEvents(World& world) {
     auto* input = world.GetSystem<InputSystem>();
     if (!input) {
         if (!warned_) world.GetLog().Warning("the interface system needs an InputSystem");

@@ -20,7 +20,7 @@ struct RectLayout;
 struct UiParts;
 
 // Routes touches and the mouse's left button to interface widgets, once a frame in the
-// input phase (OnNetwork), so game code in OnFirstFrame and OnFrame sees this frame's
+// input phase (OnPollEvents), so game code in OnFirstFrame and OnFrame sees this frame's
 // presses. A press goes to the topmost widget under it that takes pointers: canvases by
 // sorting order, then hierarchy order, later siblings on top. Inactive objects, disabled
 // components and widgets that do not accept pointers are passed through. The widget that
@@ -29,7 +29,7 @@ struct UiParts;
 // Needs the world's InputSystem (added before or after this system).
 class UiSystem final : public System {
 public:
-    void OnNetwork(World& world) override;
+    void OnPollEvents(World& world) override;
 
     // Whether this frame's touch (or kMousePointerId) is over a widget now or began on one,
     // so gameplay can leave such touches alone.

@@ -11,6 +11,7 @@
 #include "game/weapons/sirak_auto_destroy.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
+#include "platform/audio/audio_system.h"
 #include "platform/core/world.h"
 #include "platform/graphics/mesh_renderer.h"
 #include "platform/net/engine/network_identity.h"

@@ -11,6 +11,7 @@
 #include "game/ui/kumpulan_suara.h"
 #include "game/weapons/tombol_ganti_senjata.h"
 #include "platform/audio/audio_source.h"
+#include "platform/audio/audio_system.h"
 #include "platform/audio/synth.h"
 #include "platform/camera/camera.h"
 #include "platform/core/world.h"

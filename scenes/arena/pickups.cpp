@@ -3,6 +3,7 @@
 #include "game/player/player_control.h"
 #include "platform/anim/clip_player.h"
 #include "platform/audio/audio_source.h"
+#include "platform/audio/audio_system.h"
 #include "platform/core/world.h"
 #include "platform/graphics/mesh_renderer.h"
 #include "platform/net/engine/network_identity.h"

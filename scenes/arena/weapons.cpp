@@ -7,6 +7,7 @@
 #include "game/weapons/weapon_manager.h"
 #include "platform/anim/clip_player.h"
 #include "platform/audio/audio_source.h"
+#include "platform/audio/audio_system.h"
 #include "platform/core/world.h"
 #include "platform/fx/floating_text.h"
 #include "platform/graphics/mesh_renderer.h"

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
+#include <string>
 
 namespace arena::render {
 namespace {
@@ -13,6 +15,28 @@ struct Extent {
     Primitive primitive;
     Vector3 half;  // half size of the bounding box at size 1
 };
+
+const char* NameOf(Primitive p) {
+    switch (p) {
+        case Primitive::Cube:
+            return "cube";
+        case Primitive::Sphere:
+            return "sphere";
+        case Primitive::Capsule:
+            return "capsule";
+        case Primitive::Cylinder:
+            return "cylinder";
+        case Primitive::Plane:
+            return "plane";
+        case Primitive::Quad:
+            return "quad";
+    }
+    return "unknown";
+}
+
+void PrintTo(const Extent& e, std::ostream* os) {
+    *os << NameOf(e.primitive);
+}
 
 class PrimitiveMeshes : public ::testing::TestWithParam<Extent> {};
 
@@ -76,7 +100,10 @@ INSTANTIATE_TEST_SUITE_P(All, PrimitiveMeshes,
                                            Extent{Primitive::Capsule, {0.5f, 1.0f, 0.5f}},
                                            Extent{Primitive::Cylinder, {0.5f, 1.0f, 0.5f}},
                                            Extent{Primitive::Plane, {5.0f, 0.0f, 5.0f}},
-                                           Extent{Primitive::Quad, {0.5f, 0.5f, 0.0f}}));
+                                           Extent{Primitive::Quad, {0.5f, 0.5f, 0.0f}}),
+                         [](const auto& info) {
+                             return std::string(NameOf(info.param.primitive));
+                         });
 
 TEST(PrimitiveMeshFacing, PlaneFacesUpAndQuadFacesACameraLookingForward) {
     MeshData plane = BuildPrimitiveMesh(Primitive::Plane);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 namespace arena::render {
 namespace {
 
@@ -10,6 +13,10 @@ struct SpriteCase {
     int centreAlpha;  // at the middle
     int cornerAlpha;  // at the top-left pixel
 };
+
+void PrintTo(const SpriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Sprites : public ::testing::TestWithParam<SpriteCase> {};
 
@@ -33,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(All, Sprites,
                                            SpriteCase{"arrow", 255, 0}, SpriteCase{"coin", 255, 0},
                                            SpriteCase{"gem", 255, 0}, SpriteCase{"crosshair", 0, 0},
                                            SpriteCase{"joystick", 89, 0},
-                                           SpriteCase{"portrait", 255, 0}));
+                                           SpriteCase{"portrait", 255, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SpritesShape, RingIsOpaqueOnItsBandAndArrowPointsUp) {
     SpriteImage ring = MakeSprite("ring", 64);

@@ -14,6 +14,7 @@
 
 #include "game/player/player_control.h"
 #include "platform/audio/audio_source.h"
+#include "platform/audio/audio_system.h"
 #include "platform/audio/mixer.h"
 #include "platform/core/world.h"
 #include "platform/input/input_system.h"

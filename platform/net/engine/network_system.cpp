@@ -322,7 +322,7 @@ bool NetworkSystem::SendState(NetworkIdentity& ident, std::span<const std::uint8
     return client_ && client_->InRoom() && client_->SendState(ident.id_, payload);
 }
 
-void NetworkSystem::OnNetwork(World&) {
+void NetworkSystem::OnPollEvents(World&) {
     if (client_) client_->Poll();
 }
 

@@ -101,7 +101,7 @@ public:
                          const RpcOptions& options);
     bool SendState(NetworkIdentity& id, std::span<const std::uint8_t> payload);
 
-    void OnNetwork(World& world) override;
+    void OnPollEvents(World& world) override;
     void OnLateFrame(World& world, float dt) override;
     void OnSceneLoaded(World& world) override;
 

@@ -9,7 +9,7 @@
 #include "platform/store/store_system.h"
 #include "scenes/game_world.h"
 #include "scenes/lobby/lobby_scenes.h"
-#include "tests/platform/net_engine/net_world_fixture.h"
+#include "tests/platform/net/engine/net_world_fixture.h"
 
 namespace arena::testing {
 namespace {

@@ -18,7 +18,7 @@
 #include "scenes/game_world.h"
 #include "scenes/lobby/lobby_scenes.h"
 #include "tests/game/player/player_fixture.h"
-#include "tests/platform/net_engine/net_world_fixture.h"
+#include "tests/platform/net/engine/net_world_fixture.h"
 
 namespace arena::testing {
 namespace {

@@ -3,6 +3,7 @@
 #include "game/ui/follow_xz.h"
 #include "game/ui/kumpulan_suara.h"
 #include "platform/ads/ads_client.h"
+#include "platform/audio/audio_system.h"
 #include "platform/audio/synth.h"
 #include "platform/core/world.h"
 

@@ -10,7 +10,7 @@
 #include "game/weapons/weapon_manager.h"
 #include "scenes/game_world.h"
 #include "tests/game/weapons/weapon_test_scene.h"
-#include "tests/platform/net_engine/net_world_fixture.h"
+#include "tests/platform/net/engine/net_world_fixture.h"
 
 namespace arena::testing {
 namespace {

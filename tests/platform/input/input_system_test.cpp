@@ -232,7 +232,7 @@ TEST(InputSystemOrder, UpdatingTwiceInAFrameChangesNothing) {
     InputSystem& input = world.AddSystem<InputSystem>();
     input.Pending().KeyDown(Key::R);
     world.Step(kDt);
-    input.Update(world);  // as another system reading input in OnNetwork would
+    input.Update(world);  // as another system reading input in OnPollEvents would
     EXPECT_TRUE(input.GetKeyDown(Key::R));
 }
 

@@ -4,7 +4,9 @@
 
 #include "platform/core/world.h"
 #include "platform/nav/nav_agent.h"
+#include "platform/nav/nav_system.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_system.h"
 
 namespace arena {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "platform/core/world.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_system.h"
 #include "platform/physics/physics_world.h"
 
 namespace arena {

@@ -5,6 +5,7 @@
 
 #include "platform/core/world.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_system.h"
 #include "platform/sensors/range_sensor.h"
 
 namespace arena {

@@ -1,4 +1,4 @@
-#include "apps/headless/demo_scene.h"
+#include "scenes/demo_scene.h"
 
 #include <string>
 
@@ -118,6 +118,8 @@ void BuildHud(World& w, SceneObject& walker) {
 
 }  // namespace
 
+namespace scenes {
+
 void RegisterDemoScene(World& world) {
     world.RegisterTemplate("Marker", [](SceneObject& root) {
         root.SetTag("Marker");
@@ -173,4 +175,5 @@ void RegisterDemoScene(World& world) {
     });
 }
 
+}  // namespace scenes
 }  // namespace arena

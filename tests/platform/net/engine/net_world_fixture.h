@@ -9,6 +9,7 @@
 #include "platform/net/engine/network_system.h"
 #include "platform/net/transport/memory_network.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_system.h"
 #include "server/core/room_directory.h"
 #include "server/core/room_service.h"
 

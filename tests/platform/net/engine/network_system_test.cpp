@@ -4,7 +4,7 @@
 
 #include "platform/net/engine/network_identity.h"
 #include "platform/net/engine/network_transform.h"
-#include "tests/platform/net_engine/net_world_fixture.h"
+#include "tests/platform/net/engine/net_world_fixture.h"
 
 namespace arena::testing {
 namespace {
