@@ -59,7 +59,7 @@ void AppServices::SetDebugLog(bool on) {
     world_.GetLog().SetEcho(on, LogLevel::Debug);
 }
 
-void AppServices::OnNetwork(World&) {
+void AppServices::OnPollEvents(World&) {
     ReapOpeners();
 }
 

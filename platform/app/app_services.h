@@ -48,7 +48,7 @@ public:
     void SetDebugLog(bool on);
     bool DebugLog() const { return debugLog_; }
 
-    void OnNetwork(World&) override;
+    void OnPollEvents(World&) override;
 
 private:
     World& world_;
