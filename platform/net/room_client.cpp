@@ -198,6 +198,14 @@ bool RoomClient::IsMine(ObjectId id) const {
 
 int RoomClient::Poll() {
     reported_ = 0;
+    while (!held_.empty() && state_ != SessionState::kDisconnected) {
+        ClientEvent e = std::move(held_.front());
+        held_.pop_front();
+        heldBytes_ -= e.data.size();
+        OnTransportEvent(e);
+    }
+    held_.clear();
+    heldBytes_ = 0;
     HandOver();
     // One socket round: the transport's poll sends what was handed over and reads what came;
     // the rest is drained without touching the socket. Bounded against a flood.
@@ -208,6 +216,26 @@ int RoomClient::Poll() {
     }
     Flush();
     return reported_;
+}
+
+void RoomClient::KeepAlive() {
+    if (state_ == SessionState::kDisconnected) return;
+    ClientEvent e;
+    for (int i = 0; i < 4096 && transport_->Poll(e); ++i) {
+        if (e.type == ClientEvent::Type::kReceived && e.channel == Channel::kUnreliable) continue;
+        heldBytes_ += e.data.size();
+        held_.push_back(std::move(e));
+        e = ClientEvent{};
+        if (heldBytes_ > kMaxHeldBytes) {
+            held_.clear();
+            heldBytes_ = 0;
+            transport_->Disconnect();
+            Fail(DisconnectCause::kLost, CloseCode::kTooSlow,
+                 "paused too long: the room's messages outgrew what a pause may hold");
+            return;
+        }
+    }
+    transport_->Flush();
 }
 
 void RoomClient::ResetRoom() {

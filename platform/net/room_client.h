@@ -85,6 +85,13 @@ public:
     // Takes what the transport received and reports it. Returns the number of reports.
     int Poll();
     void Flush();
+    // Services the connection while the game does not run its frames (a phone in the
+    // background, a full-screen advertisement): acknowledgements and pings go out, so the
+    // service keeps the player, and nothing is reported. What arrived reliably is held, in
+    // order, for the next Poll; state updates are dropped, as newer ones follow. A pause that
+    // holds more than kMaxHeldBytes ends the session with a reason instead of growing for ever.
+    void KeepAlive();
+    static constexpr std::size_t kMaxHeldBytes = 16u << 20;
 
     SessionState state() const { return state_; }
     bool InRoom() const { return state_ == SessionState::kInRoom; }
@@ -138,6 +145,8 @@ private:
     std::vector<uint8_t> outUnreliable_;
     std::vector<uint8_t> scratch_;
     ClientEvent event_;
+    std::deque<ClientEvent> held_;  // reliable events taken by KeepAlive, not yet reported
+    std::size_t heldBytes_ = 0;
     // Kept across frames so that the buffers of the state stream are reused.
     wire::ServiceMessage received_;
     std::vector<uint8_t> stateSpare_;

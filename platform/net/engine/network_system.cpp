@@ -153,6 +153,10 @@ bool NetworkSystem::ConnectUsingSettings() {
     return client_->Connect(cs);
 }
 
+void NetworkSystem::KeepConnectionAlive() {
+    if (client_) client_->KeepAlive();
+}
+
 void NetworkSystem::Disconnect() {
     if (!client_) return;
     client_->Disconnect();

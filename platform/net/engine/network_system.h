@@ -63,6 +63,9 @@ public:
     // master report comes once the service has also told how many rooms it holds.
     bool ConnectUsingSettings();
     void Disconnect();
+    // Keeps the room's connection serviced while the game's frames do not run (the app in the
+    // background, a full-screen advertisement); see RoomClient::KeepAlive.
+    void KeepConnectionAlive();
     bool IsConnected() const;
     bool InRoom() const;
     int CountOfRooms() const;
