@@ -21,6 +21,7 @@
 #include "platform/ui/text.h"
 #include "scenes/arena/pickups.h"
 #include "scenes/arena/weapons.h"
+#include "scenes/kit/parts.h"
 #include "scenes/skins.h"
 
 namespace arena::scenes {
@@ -157,31 +158,22 @@ void BuildCharacter(SceneObject& root,
     source.volume = 0.9f;
 
     // Body from primitives: the torso carries the skin.
-    SceneObject& badan = w.CreateObject("Badan", &root);
-    badan.SetLocalPosition({0.0f, 0.95f, 0.0f});
     const auto skins = Skins();
-    auto& torso = badan.AddComponent<MeshRenderer>(
-        Primitive::Capsule, Material{"Skin0", skins[0].body}, Vector3{0.75f, 1.2f, 0.6f});
-    SceneObject& kepala = w.CreateObject("Kepala", &badan);
+    SceneObject& badan = kit::Part(root, "Badan", Primitive::Capsule, skins[0].body,
+                                   {0.75f, 1.2f, 0.6f}, {}, "Skin0");
+    badan.SetLocalPosition({0.0f, 0.95f, 0.0f});
+    auto& torso = *badan.GetComponent<MeshRenderer>();
+    SceneObject& kepala =
+        kit::Part(badan, "Kepala", Primitive::Sphere, kKulit, {0.5f, 0.5f, 0.5f}, {}, "Kulit");
     kepala.SetLocalPosition({0.0f, 0.85f, 0.0f});
-    kepala.AddComponent<MeshRenderer>(Primitive::Sphere, Material{"Kulit", kKulit},
-                                      Vector3{0.5f, 0.5f, 0.5f});
-    for (float side : {-0.1f, 0.1f}) {
-        SceneObject& mata = w.CreateObject("Mata", &kepala);
-        mata.SetLocalPosition({side, 0.05f, 0.22f});
-        mata.AddComponent<MeshRenderer>(Primitive::Sphere, Material{"Mata", kMata},
-                                        Vector3{0.08f, 0.08f, 0.05f});
-    }
-    SceneObject& sabuk = w.CreateObject("Sabuk", &badan);
-    sabuk.SetLocalPosition({0.0f, -0.2f, 0.0f});
-    sabuk.AddComponent<MeshRenderer>(Primitive::Cylinder, Material{"Sabuk", skins[0].accent},
-                                     Vector3{0.78f, 0.1f, 0.63f});
-    for (float side : {-0.18f, 0.18f}) {
-        SceneObject& kaki = w.CreateObject("Kaki", &root);
-        kaki.SetLocalPosition({side, 0.25f, 0.0f});
-        kaki.AddComponent<MeshRenderer>(Primitive::Capsule, Material{"Kaki", Color::Hex(0x2D3142)},
-                                        Vector3{0.22f, 0.5f, 0.22f});
-    }
+    for (float side : {-0.1f, 0.1f})
+        kit::Part(kepala, "Mata", Primitive::Sphere, kMata, {0.08f, 0.08f, 0.05f})
+            .SetLocalPosition({side, 0.05f, 0.22f});
+    kit::Part(badan, "Sabuk", Primitive::Cylinder, skins[0].accent, {0.78f, 0.1f, 0.63f})
+        .SetLocalPosition({0.0f, -0.2f, 0.0f});
+    for (float side : {-0.18f, 0.18f})
+        kit::Part(root, "Kaki", Primitive::Capsule, Color::Hex(0x2D3142), {0.22f, 0.5f, 0.22f})
+            .SetLocalPosition({side, 0.25f, 0.0f});
 
     auto& skin = root.AddComponent<game::SkinManager>();
     skin.renderer = Ref<graphics::MeshRenderer>(&torso);
@@ -250,11 +242,8 @@ void BuildCharacter(SceneObject& root,
 void BuildAttackEffect(SceneObject& root) {
     root.SetTag(kTagSerangan);
     root.AddComponent<net::NetworkIdentity>();
-    root.AddComponent<MeshRenderer>(Primitive::Sphere, Material{"Efek", kEfek, 0.8f, true},
-                                    Vector3{1.6f, 0.25f, 1.0f});
-    auto& hit = root.AddComponent<SphereCollider>();
-    hit.isTrigger = true;
-    hit.radius = 0.9f;
+    kit::Shape(root, Primitive::Sphere, {kEfek, 0.8f, true}, {1.6f, 0.25f, 1.0f}, {}, "Efek");
+    kit::Sphere(root, 0.9f, {}, true);
     root.AddComponent<game::SirakAutoDestroy>().Timer = 0.35f;
 }
 

@@ -16,22 +16,17 @@
 #include "platform/camera/camera.h"
 #include "platform/core/world.h"
 #include "platform/fx/shake_rig.h"
-#include "platform/graphics/mesh_renderer.h"
-#include "platform/physics/collider.h"
 #include "platform/ui/button.h"
-#include "platform/ui/image.h"
-#include "platform/ui/rect_transform.h"
-#include "platform/ui/text.h"
 #include "scenes/arena/character.h"
 #include "scenes/arena/hud.h"
 #include "scenes/arena/pickups.h"
 #include "scenes/arena/weapons.h"
+#include "scenes/kit/parts.h"
+#include "scenes/kit/widgets.h"
 
 namespace arena::scenes {
 namespace {
 
-using graphics::Material;
-using graphics::MeshRenderer;
 using graphics::Primitive;
 
 // The arena: a 60 x 60 floor inside low walls, crates and pillars to dodge around and stand on.
@@ -44,36 +39,22 @@ constexpr Color kTiang = Color::Hex(0x9AA5B1);
 constexpr Color kPenanda = Color::Hex(0x7CF2A0);
 constexpr Color kTombolAksi = Color::Hex(0x2B3440, 0.85f);
 constexpr Color kTombolTembak = Color::Hex(0xD64541, 0.9f);
-constexpr Color kTeks = Color::Hex(0xF4F6F8);
-
-SceneObject& Solid(World& w, const char* name, const char* tag, Vector3 position, Vector3 size,
-                   Color color, float yaw = 0.0f) {
-    SceneObject& o = w.CreateObject(name);
-    o.SetTag(tag);
-    o.SetPosition(position);
-    o.SetRotation(Quaternion::AngleAxis(yaw, Vector3::Up()));
-    auto& box = o.AddComponent<BoxCollider>();
-    box.size = size;
-    o.AddComponent<MeshRenderer>(Primitive::Cube, Material{name, color}, size);
-    return o;
-}
 
 void BuildGround(World& w) {
-    SceneObject& floor = Solid(w, "Lantai", kTagLantai, {0.0f, -0.5f, 0.0f},
-                               {2 * kSetengahArena, 1.0f, 2 * kSetengahArena}, kLantai);
+    SceneObject& floor = kit::Solid(w, "Lantai", kTagLantai, {0.0f, -0.5f, 0.0f},
+                                    {2 * kSetengahArena, 1.0f, 2 * kSetengahArena}, kLantai);
     // Painted lines give the eye a sense of speed; they are flat art, not colliders.
     for (int i = -2; i <= 2; ++i) {
         SceneObject& line = w.CreateObject("Garis", &floor);
         line.SetLocalPosition({float(i) * 12.0f, 0.505f, 0.0f});
-        line.AddComponent<MeshRenderer>(Primitive::Quad, Material{"Garis", kGarisLantai},
-                                        Vector3{0.15f, 2 * kSetengahArena, 1.0f})
+        kit::Shape(line, Primitive::Quad, kGarisLantai, {0.15f, 2 * kSetengahArena, 1.0f})
             .rotation = Quaternion::Euler(90.0f, 0.0f, 0.0f);
     }
     const float h = 2.0f, t = 1.0f, len = 2 * kSetengahArena + t;
-    Solid(w, "Dinding", "Dinding", {0, h / 2, kSetengahArena + t / 2}, {len, h, t}, kDinding);
-    Solid(w, "Dinding", "Dinding", {0, h / 2, -kSetengahArena - t / 2}, {len, h, t}, kDinding);
-    Solid(w, "Dinding", "Dinding", {kSetengahArena + t / 2, h / 2, 0}, {t, h, len}, kDinding);
-    Solid(w, "Dinding", "Dinding", {-kSetengahArena - t / 2, h / 2, 0}, {t, h, len}, kDinding);
+    kit::Solid(w, "Dinding", "Dinding", {0, h / 2, kSetengahArena + t / 2}, {len, h, t}, kDinding);
+    kit::Solid(w, "Dinding", "Dinding", {0, h / 2, -kSetengahArena - t / 2}, {len, h, t}, kDinding);
+    kit::Solid(w, "Dinding", "Dinding", {kSetengahArena + t / 2, h / 2, 0}, {t, h, len}, kDinding);
+    kit::Solid(w, "Dinding", "Dinding", {-kSetengahArena - t / 2, h / 2, 0}, {t, h, len}, kDinding);
 }
 
 void BuildObstacles(World& w) {
@@ -88,10 +69,10 @@ void BuildObstacles(World& w) {
         {{0, 0.6f, 14}, {6.0f, 1.2f, 1.2f}, 0},     {{18, 0.75f, 16}, {1.5f, 1.5f, 1.5f}, 30},
         {{-20, 1.25f, 18}, {2.5f, 2.5f, 2.5f}, 10}, {{20, 0.5f, -20}, {3.0f, 1.0f, 3.0f}, 0},
     };
-    for (const Peti& p : peti) Solid(w, "Peti", kTagRintangan, p.at, p.size, kPeti, p.yaw);
+    for (const Peti& p : peti) kit::Solid(w, "Peti", kTagRintangan, p.at, p.size, kPeti, p.yaw);
     // Pillars are too tall to stand on and block shots.
     for (Vector3 at : {Vector3{-4, 2.5f, -6}, Vector3{14, 2.5f, 4}, Vector3{-16, 2.5f, 0}})
-        Solid(w, "Tiang", "Dinding", at, {1.2f, 5.0f, 1.2f}, kTiang);
+        kit::Solid(w, "Tiang", "Dinding", at, {1.2f, 5.0f, 1.2f}, kTiang);
 }
 
 std::vector<Ref<SceneObject>> BuildSpawnPoints(World& w) {
@@ -148,34 +129,21 @@ void BuildCameras(World& w) {
     aim.depth = 1.0f;
 }
 
-Button& ActionButton(World& w, SceneObject& canvas, const char* name, const char* label,
-                     Vector2 position, float size, Color color) {
-    SceneObject& o = w.CreateObject(name, &canvas);
-    o.AddComponent<RectTransform>().Place({1.0f, 0.0f}, position, {size, size});
-    Image& image = o.AddComponent<Image>();
-    image.color = color;
-    image.sprite = "circle";
-    Button& b = o.AddComponent<Button>();
-    SceneObject& t = w.CreateObject("Label", &o);
-    t.AddComponent<RectTransform>().Stretch();
-    Text& text = t.AddComponent<Text>(label);
-    text.fontSize = 26;
-    text.color = kTeks;
-    text.alignment = TextAlignment::MiddleCenter;
-    return b;
-}
-
 void BuildControls(World& w, const ArenaHud& hud) {
     auto& fungsi = w.CreateObject("FungsiTombol").AddComponent<game::FungsiTombol>();
     SceneObject& canvas = *hud.canvas;
     Button& tembak =
-        ActionButton(w, canvas, "Btn_Tembak", "Tembak", {-120, 150}, 160, kTombolTembak);
+        kit::LabelledButton(canvas, "Btn_Tembak", "Tembak", {{1.0f, 0.0f}, {-120, 150}, {160, 160}},
+                            kTombolTembak, "circle", 26);
     tembak.onPointerDown.Add(&fungsi, &game::FungsiTombol::Btn_Tembak);
     tembak.onPointerUp.Add(&fungsi, &game::FungsiTombol::Btn_Reset);
-    Button& loncat = ActionButton(w, canvas, "Btn_Loncat", "Loncat", {-280, 100}, 110, kTombolAksi);
+    Button& loncat =
+        kit::LabelledButton(canvas, "Btn_Loncat", "Loncat", {{1.0f, 0.0f}, {-280, 100}, {110, 110}},
+                            kTombolAksi, "circle", 26);
     loncat.onPointerDown.Add(&fungsi, &game::FungsiTombol::Btn_Loncat);
     Button& pakai =
-        ActionButton(w, canvas, "Btn_Pakai_Senjata", "Senjata", {-120, 330}, 116, kTombolAksi);
+        kit::LabelledButton(canvas, "Btn_Pakai_Senjata", "Senjata",
+                            {{1.0f, 0.0f}, {-120, 330}, {116, 116}}, kTombolAksi, "circle", 26);
     pakai.onClick.Add(&fungsi, &game::FungsiTombol::Btn_Pakai_Senjata);
 
     if (hud.btnMelee) {
@@ -226,8 +194,8 @@ void BuildGameOnline(World& w) {
 
     SceneObject& follow = w.CreateObject("FollowXZ");
     follow.SetPosition({0.0f, 0.02f, 0.0f});
-    follow.AddComponent<MeshRenderer>(
-        Primitive::Cylinder, Material{"Penanda", kPenanda, 0.6f, true}, Vector3{1.3f, 0.02f, 1.3f});
+    kit::Shape(follow, Primitive::Cylinder, {kPenanda, 0.6f, true}, {1.3f, 0.02f, 1.3f}, {},
+               "Penanda");
     follow.AddComponent<game::FollowXZ>().FollowSpeed = 12.0f;
 
     ArenaHud hud = BuildArenaHud(w);

@@ -15,6 +15,7 @@
 #include "platform/ui/touch_drag_field.h"
 #include "platform/ui/virtual_joystick.h"
 #include "scenes/arena/weapons.h"
+#include "scenes/kit/widgets.h"
 
 namespace arena::scenes {
 namespace {
@@ -31,33 +32,6 @@ constexpr Color kTombolPilih = Color::Hex(0xF2B33D, 0.95f);
 constexpr Color kDarah = Color::Hex(0x4CD964);
 constexpr Color kKoin = Color::Hex(0xF5C542);
 constexpr Color kGem = Color::Hex(0x3FD0E0);
-constexpr Color kTeks = Color::Hex(0xF4F6F8);
-
-SceneObject& Widget(World& w, SceneObject& parent, const char* name, Vector2 anchor,
-                    Vector2 position, Vector2 size, Vector2 pivot = {0.5f, 0.5f}) {
-    SceneObject& o = w.CreateObject(name, &parent);
-    o.AddComponent<RectTransform>().Place(anchor, position, size, pivot);
-    return o;
-}
-
-Image& Panel(World& w, SceneObject& parent, const char* name, Vector2 anchor, Vector2 position,
-             Vector2 size, Color color, Vector2 pivot = {0.5f, 0.5f}) {
-    SceneObject& o = Widget(w, parent, name, anchor, position, size, pivot);
-    Image& image = o.AddComponent<Image>();
-    image.color = color;
-    return image;
-}
-
-Text& Label(World& w, SceneObject& parent, const char* name, const std::string& text,
-            Vector2 anchor, Vector2 position, Vector2 size, int fontSize,
-            TextAlignment align = TextAlignment::MiddleCenter, Vector2 pivot = {0.5f, 0.5f}) {
-    SceneObject& o = Widget(w, parent, name, anchor, position, size, pivot);
-    Text& t = o.AddComponent<Text>(text);
-    t.fontSize = fontSize;
-    t.color = kTeks;
-    t.alignment = align;
-    return t;
-}
 
 TouchDragField& DragField(World& w, SceneObject& parent, const char* name, Vector2 min,
                           Vector2 max) {
@@ -98,115 +72,119 @@ ArenaHud BuildArenaHud(World& w) {
 
     // Top left: portrait, name, health.
     const Vector2 topLeft{0.0f, 1.0f};
-    Image& potret =
-        Panel(w, canvas, "GambarKarakter", topLeft, {20, -20}, {110, 110}, Color::White(), {0, 1});
+    Image& potret = kit::Panel(canvas, "GambarKarakter", {topLeft, {20, -20}, {110, 110}, {0, 1}},
+                               Color::White());
     potret.sprite = "portrait";
     gso.GambarKarakter = &potret;
-    gso.TeksNama = &Label(w, canvas, "TeksNama", "", topLeft, {145, -18}, {420, 40}, 28,
-                          TextAlignment::MiddleLeft, {0, 1});
-    Image& darahLatar = Panel(w, canvas, "DarahLatar", topLeft, {145, -66},
-                              {kLebarDarah + 8.0f, kTinggiDarah + 8.0f}, kPanel, {0, 1});
-    SceneObject& darah = Widget(w, darahLatar.Object(), "UI_Darah", {0.0f, 0.5f}, {4, 0},
-                                {kLebarDarah, kTinggiDarah}, {0.0f, 0.5f});
+    gso.TeksNama = &kit::Label(canvas, "TeksNama", "", {topLeft, {145, -18}, {420, 40}, {0, 1}}, 28,
+                               TextAlignment::MiddleLeft);
+    Image& darahLatar = kit::Panel(
+        canvas, "DarahLatar",
+        {topLeft, {145, -66}, {kLebarDarah + 8.0f, kTinggiDarah + 8.0f}, {0, 1}}, kPanel);
+    SceneObject& darah =
+        kit::Widget(darahLatar.Object(), "UI_Darah",
+                    {{0.0f, 0.5f}, {4, 0}, {kLebarDarah, kTinggiDarah}, {0.0f, 0.5f}});
     darah.AddComponent<Image>().color = kDarah;
     gso.UI_Darah = darah.GetComponent<RectTransform>();
-    gso.TeksDarah = &Label(w, darahLatar.Object(), "TeksDarah", "", {0.5f, 0.5f}, {0, 0},
-                           {kLebarDarah, kTinggiDarah}, 22);
+    gso.TeksDarah = &kit::Label(darahLatar.Object(), "TeksDarah", "",
+                                {{0.5f, 0.5f}, {0, 0}, {kLebarDarah, kTinggiDarah}}, 22);
 
     // Top right: coins, gems, score.
     const Vector2 topRight{1.0f, 1.0f};
-    Panel(w, canvas, "IkonKoin", topRight, {-250, -24}, {40, 40}, kKoin, {0, 1}).sprite = "coin";
-    gso.TeksCoin = &Label(w, canvas, "TeksCoin", "0", topRight, {-200, -20}, {180, 48}, 30,
-                          TextAlignment::MiddleLeft, {0, 1});
-    Panel(w, canvas, "IkonGem", topRight, {-250, -78}, {40, 40}, kGem, {0, 1}).sprite = "gem";
-    gso.TeksGem = &Label(w, canvas, "TeksGem", "0", topRight, {-200, -74}, {180, 48}, 30,
-                         TextAlignment::MiddleLeft, {0, 1});
-    Label(w, canvas, "LabelScore", "SKOR", topRight, {-250, -130}, {90, 48}, 24,
-          TextAlignment::MiddleLeft, {0, 1});
-    gso.TeksScore = &Label(w, canvas, "TeksScore", "0", topRight, {-150, -128}, {130, 52}, 34,
-                           TextAlignment::MiddleLeft, {0, 1});
+    kit::Panel(canvas, "IkonKoin", {topRight, {-250, -24}, {40, 40}, {0, 1}}, kKoin).sprite =
+        "coin";
+    gso.TeksCoin = &kit::Label(canvas, "TeksCoin", "0", {topRight, {-200, -20}, {180, 48}, {0, 1}},
+                               30, TextAlignment::MiddleLeft);
+    kit::Panel(canvas, "IkonGem", {topRight, {-250, -78}, {40, 40}, {0, 1}}, kGem).sprite = "gem";
+    gso.TeksGem = &kit::Label(canvas, "TeksGem", "0", {topRight, {-200, -74}, {180, 48}, {0, 1}},
+                              30, TextAlignment::MiddleLeft);
+    kit::Label(canvas, "LabelScore", "SKOR", {topRight, {-250, -130}, {90, 48}, {0, 1}}, 24,
+               TextAlignment::MiddleLeft);
+    gso.TeksScore =
+        &kit::Label(canvas, "TeksScore", "0", {topRight, {-150, -128}, {130, 52}, {0, 1}}, 34,
+                    TextAlignment::MiddleLeft);
 
     // Top, between the health bar and the counters: level and kills, written by the wave spawner.
     const Vector2 topCentre{0.5f, 1.0f};
-    Panel(w, canvas, "InfoLatar", topCentre, {225, -14}, {300, 84}, kPanel, {0.5f, 1.0f});
-    Label(w, canvas, "LabelLevel", "LEVEL", topCentre, {150, -18}, {140, 30}, 20,
-          TextAlignment::MiddleCenter, {0.5f, 1.0f});
-    gso.Ui_Info_Level = &Label(w, canvas, "Ui_Info_Level", "1", topCentre, {150, -46}, {140, 44},
-                               32, TextAlignment::MiddleCenter, {0.5f, 1.0f});
-    Label(w, canvas, "LabelMusuh", "MUSUH", topCentre, {300, -18}, {140, 30}, 20,
-          TextAlignment::MiddleCenter, {0.5f, 1.0f});
-    gso.Ui_Info_Musuh = &Label(w, canvas, "Ui_Info_Musuh", "0", topCentre, {300, -46}, {140, 44},
-                               32, TextAlignment::MiddleCenter, {0.5f, 1.0f});
+    kit::Panel(canvas, "InfoLatar", {topCentre, {225, -14}, {300, 84}, {0.5f, 1.0f}}, kPanel);
+    kit::Label(canvas, "LabelLevel", "LEVEL", {topCentre, {150, -18}, {140, 30}, {0.5f, 1.0f}}, 20);
+    gso.Ui_Info_Level = &kit::Label(canvas, "Ui_Info_Level", "1",
+                                    {topCentre, {150, -46}, {140, 44}, {0.5f, 1.0f}}, 32);
+    kit::Label(canvas, "LabelMusuh", "MUSUH", {topCentre, {300, -18}, {140, 30}, {0.5f, 1.0f}}, 20);
+    gso.Ui_Info_Musuh = &kit::Label(canvas, "Ui_Info_Musuh", "0",
+                                    {topCentre, {300, -46}, {140, 44}, {0.5f, 1.0f}}, 32);
 
     // Centre: crosshair (shown with a gun in hand), pop-up anchors, the no-ammunition notice.
     Image& cross =
-        Panel(w, canvas, "GambarCrossHair", {0.5f, 0.5f}, {0, 0}, {48, 48}, Color::White());
+        kit::Panel(canvas, "GambarCrossHair", {{0.5f, 0.5f}, {0, 0}, {48, 48}}, Color::White());
     cross.sprite = "crosshair";
     cross.Object().SetActive(false);
     gso.GambarCrossHair = &cross;
-    gso.TempatInfoKecil = &Widget(w, canvas, "TempatInfoKecil", {0.5f, 0.72f}, {0, 0}, {400, 40});
-    gso.TempatInfoReload = &Widget(w, canvas, "TempatInfoReload", {0.5f, 0.40f}, {0, 0}, {300, 40});
-    Image& noAmmo = Panel(w, canvas, "Ui_Info_Peluru", {0.5f, 0.30f}, {0, 0}, {420, 60},
-                          Color::Hex(0x8E1B1B, 0.85f));
-    Label(w, noAmmo.Object(), "Teks", "Peluru Habis!", {0.5f, 0.5f}, {0, 0}, {420, 60}, 30);
+    gso.TempatInfoKecil =
+        &kit::Widget(canvas, "TempatInfoKecil", {{0.5f, 0.72f}, {0, 0}, {400, 40}});
+    gso.TempatInfoReload =
+        &kit::Widget(canvas, "TempatInfoReload", {{0.5f, 0.40f}, {0, 0}, {300, 40}});
+    Image& noAmmo = kit::Panel(canvas, "Ui_Info_Peluru", {{0.5f, 0.30f}, {0, 0}, {420, 60}},
+                               Color::Hex(0x8E1B1B, 0.85f));
+    kit::Label(noAmmo.Object(), "Teks", "Peluru Habis!", {{0.5f, 0.5f}, {0, 0}, {420, 60}}, 30);
     noAmmo.Object().SetActive(false);
     gso.Ui_Info_Peluru = &noAmmo.Object();
 
     // Bottom centre: the weapon bar, melee first, then one button per gun.
     SceneObject& barObj =
-        Widget(w, canvas, "BarSenjata", {0.5f, 0.0f}, {-20, 20}, {640, 96}, {0.5f, 0.0f});
+        kit::Widget(canvas, "BarSenjata", {{0.5f, 0.0f}, {-20, 20}, {640, 96}, {0.5f, 0.0f}});
     bar.Warna = {kTombolBiasa, kTombolPilih};
-    Image& melee = Panel(w, barObj, "Btn_Melee", {0.0f, 0.5f}, {0, 0}, kUkuranTombolMelee,
-                         kTombolBiasa, {0.0f, 0.5f});
-    melee.sprite = "rounded";
-    hud.btnMelee = &melee.Object().AddComponent<Button>();
-    Label(w, melee.Object(), "Nama", "Pedang", {0.5f, 0.5f}, {0, 0}, kUkuranTombolMelee, 24);
-    bar.GambarBelakang.push_back(&melee);
+    hud.btnMelee = &kit::LabelledButton(barObj, "Btn_Melee", "Pedang",
+                                        {{0.0f, 0.5f}, {0, 0}, kUkuranTombolMelee, {0.0f, 0.5f}},
+                                        kTombolBiasa, "rounded", 24);
+    bar.GambarBelakang.push_back(hud.btnMelee->GetComponent<Image>());
     const char* namaSenjata[kJumlahSenjata] = {"Pistol", "Senapan"};
     for (int i = 0; i < kJumlahSenjata; ++i) {
         const std::string name = "Btn_Senjata" + std::to_string(i);
         const float x =
             kUkuranTombolMelee.x + 15.0f + static_cast<float>(i) * (kUkuranTombolSenjata.x + 15.0f);
-        Image& bg = Panel(w, barObj, name.c_str(), {0.0f, 0.5f}, {x, 0}, kUkuranTombolSenjata,
-                          kTombolBiasa, {0.0f, 0.5f});
+        Image& bg =
+            kit::Panel(barObj, name.c_str(),
+                       {{0.0f, 0.5f}, {x, 0}, kUkuranTombolSenjata, {0.0f, 0.5f}}, kTombolBiasa);
         bg.sprite = "rounded";
         SceneObject& btn = bg.Object();
         hud.btnSenjata[i] = &btn.AddComponent<Button>();
         // The reload bar grows under the counts.
         SceneObject& reload =
-            Widget(w, btn, "ImageReload", {0.0f, 0.0f}, {0, 0}, {0.0f, 65.71f}, {0.0f, 0.0f});
+            kit::Widget(btn, "ImageReload", {{0.0f, 0.0f}, {0, 0}, {0.0f, 65.71f}, {0.0f, 0.0f}});
         reload.AddComponent<Image>().color = Color::Hex(0xFFFFFF, 0.35f);
         reload.SetActive(false);
-        Label(w, btn, "Nama", namaSenjata[i], {0.0f, 1.0f}, {10, -4}, {140, 26}, 18,
-              TextAlignment::MiddleLeft, {0.0f, 1.0f});
+        kit::Label(btn, "Nama", namaSenjata[i], {{0.0f, 1.0f}, {10, -4}, {140, 26}, {0.0f, 1.0f}},
+                   18, TextAlignment::MiddleLeft);
         auto& info = btn.AddComponent<game::TombolSenjataInfo>();
-        info.TeksPeluru = &Label(w, btn, "TeksPeluru", "0", {0.0f, 0.0f}, {10, 6}, {110, 56}, 40,
-                                 TextAlignment::MiddleLeft, {0.0f, 0.0f});
-        info.TeksMax = &Label(w, btn, "TeksMax", "0", {1.0f, 0.0f}, {-10, 10}, {100, 40}, 26,
-                              TextAlignment::MiddleRight, {1.0f, 0.0f});
+        info.TeksPeluru =
+            &kit::Label(btn, "TeksPeluru", "0", {{0.0f, 0.0f}, {10, 6}, {110, 56}, {0.0f, 0.0f}},
+                        40, TextAlignment::MiddleLeft);
+        info.TeksMax =
+            &kit::Label(btn, "TeksMax", "0", {{1.0f, 0.0f}, {-10, 10}, {100, 40}, {1.0f, 0.0f}}, 26,
+                        TextAlignment::MiddleRight);
         info.ImageReload = reload.GetComponent<RectTransform>();
         bar.GambarBelakang.push_back(&bg);
         bar.InfoSenjata.push_back(&info);
     }
 
     // Bottom left: the movement stick.
-    Image& stick = Panel(w, canvas, "JoystickKiri", {0.0f, 0.0f}, {50, 50}, {260, 260},
-                         Color::Hex(0xFFFFFF, 0.18f), {0.0f, 0.0f});
+    Image& stick =
+        kit::Panel(canvas, "JoystickKiri", {{0.0f, 0.0f}, {50, 50}, {260, 260}, {0.0f, 0.0f}},
+                   Color::Hex(0xFFFFFF, 0.18f));
     stick.sprite = "joystick";
     hud.joystick = &stick.Object().AddComponent<VirtualJoystick>();
 
     // The end-of-game panel covers everything and stops touches below it.
-    SceneObject& selesai = w.CreateObject("Ui_Selesai", &canvas);
-    selesai.AddComponent<RectTransform>().Stretch();
+    SceneObject& selesai = kit::Cover(canvas, "Ui_Selesai");
     Image& cover = selesai.AddComponent<Image>();
     cover.color = Color::Hex(0x05080C, 0.78f);
     cover.raycastTarget = true;
-    Label(w, selesai, "Judul", "Permainan Selesai", {0.5f, 0.62f}, {0, 0}, {800, 90}, 56);
-    Image& restart =
-        Panel(w, selesai, "Btn_Restart", {0.5f, 0.38f}, {0, 0}, {320, 90}, Color::Hex(0x3FAF5A));
-    hud.btnRestart = &restart.Object().AddComponent<Button>();
+    kit::Label(selesai, "Judul", "Permainan Selesai", {{0.5f, 0.62f}, {0, 0}, {800, 90}}, 56);
+    hud.btnRestart =
+        &kit::LabelledButton(selesai, "Btn_Restart", "Main Lagi",
+                             {{0.5f, 0.38f}, {0, 0}, {320, 90}}, Color::Hex(0x3FAF5A), "", 34);
     hud.btnRestart->onClick.Add(&gso, &game::GameSystemOnline::RestartKarakter);
-    Label(w, restart.Object(), "Teks", "Main Lagi", {0.5f, 0.5f}, {0, 0}, {320, 90}, 34);
     selesai.SetActive(false);
     gso.Ui_Selesai = &selesai;
 

@@ -5,15 +5,12 @@
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/world.h"
-#include "platform/graphics/mesh_renderer.h"
 #include "platform/net/engine/network_identity.h"
-#include "platform/physics/collider.h"
+#include "scenes/kit/parts.h"
 
 namespace arena::scenes {
 namespace {
 
-using graphics::Material;
-using graphics::MeshRenderer;
 using graphics::Primitive;
 
 constexpr Color kWarnaKoin = Color::Hex(0xF5C518);
@@ -33,26 +30,21 @@ void Spin(SceneObject& o, float seconds) {
     clips.playOnStart = "putar";
 }
 
+// The pick-up's look, lifted to where the trigger waits; its material is the pick-up's name.
 SceneObject& Model(SceneObject& root, Primitive p, Color c, Vector3 size, float emission = 0.3f) {
-    SceneObject& m = root.GetWorld().CreateObject("Model", &root);
+    SceneObject& m = kit::Part(root, "Model", p, {c, emission}, size, {}, root.Name());
     m.SetLocalPosition({0.0f, 0.6f, 0.0f});
-    m.AddComponent<MeshRenderer>(p, Material{root.Name(), c, emission}, size);
     return m;
 }
 
-void Trigger(SceneObject& o, float radius) {
-    auto& s = o.AddComponent<SphereCollider>();
-    s.isTrigger = true;
-    s.radius = radius;
-    s.center = {0.0f, 0.6f, 0.0f};
-}
+constexpr Vector3 kPusatPemicu{0.0f, 0.6f, 0.0f};
 
 // A pick-up whose trigger is on its root, with the root's tag.
 void Simple(SceneObject& root, const char* tag, Primitive p, Color c, Vector3 size) {
     root.SetTag(tag);
     root.AddComponent<net::NetworkIdentity>();
     Model(root, p, c, size);
-    Trigger(root, 0.6f);
+    kit::Sphere(root, 0.6f, kPusatPemicu, true);
     Spin(root, 2.0f);
 }
 
@@ -60,54 +52,41 @@ void BuildDarah(SceneObject& root) {
     // A crate with a trigger child: the picker removes the parent with it.
     root.AddComponent<net::NetworkIdentity>();
     SceneObject& m = Model(root, Primitive::Cube, kWarnaPutih, {0.6f, 0.45f, 0.6f}, 0.1f);
-    SceneObject& cross = root.GetWorld().CreateObject("Palang", &m);
-    cross.AddComponent<MeshRenderer>(Primitive::Cube, Material{"Palang", kWarnaDarah, 0.4f},
-                                     Vector3{0.62f, 0.12f, 0.3f});
+    kit::Part(m, "Palang", Primitive::Cube, {kWarnaDarah, 0.4f}, {0.62f, 0.12f, 0.3f});
     SceneObject& area = root.GetWorld().CreateObject("Area", &root);
     area.SetTag(kDarah);
-    Trigger(area, 0.7f);
+    kit::Sphere(area, 0.7f, kPusatPemicu, true);
 }
 
 void BuildAmunisi(SceneObject& root, const char* tag, Color stripe) {
     root.SetTag(tag);
     root.AddComponent<net::NetworkIdentity>();
     SceneObject& m = Model(root, Primitive::Cube, kWarnaAmunisi, {0.7f, 0.4f, 0.45f}, 0.05f);
-    SceneObject& band = root.GetWorld().CreateObject("Pita", &m);
-    band.AddComponent<MeshRenderer>(Primitive::Cube, Material{"Pita", stripe, 0.5f},
-                                    Vector3{0.72f, 0.1f, 0.47f});
-    Trigger(root, 0.65f);
+    kit::Part(m, "Pita", Primitive::Cube, {stripe, 0.5f}, {0.72f, 0.1f, 0.47f});
+    kit::Sphere(root, 0.65f, kPusatPemicu, true);
 }
 
 void BuildDuri(SceneObject& root) {
     // Spikes: a trigger plate that hurts every time it is entered.
     root.SetTag(kDuri);
-    auto& plate = root.AddComponent<BoxCollider>();
-    plate.isTrigger = true;
-    plate.size = {2.0f, 0.6f, 2.0f};
-    plate.center = {0.0f, 0.3f, 0.0f};
-    root.AddComponent<MeshRenderer>(Primitive::Cube, Material{"Alas", Color::Hex(0x4A4E69)},
-                                    Vector3{2.0f, 0.08f, 2.0f}, Vector3{0.0f, 0.04f, 0.0f});
-    for (int i = 0; i < 9; ++i) {
-        SceneObject& s = root.GetWorld().CreateObject("Duri", &root);
-        s.SetLocalPosition({-0.65f + 0.65f * float(i % 3), 0.25f, -0.65f + 0.65f * float(i / 3)});
-        s.AddComponent<MeshRenderer>(Primitive::Cylinder, Material{"Duri", kWarnaDuri},
-                                     Vector3{0.12f, 0.4f, 0.12f});
-    }
+    kit::Box(root, {2.0f, 0.6f, 2.0f}, {0.0f, 0.3f, 0.0f}, true);
+    kit::Shape(root, Primitive::Cube, Color::Hex(0x4A4E69), {2.0f, 0.08f, 2.0f},
+               {0.0f, 0.04f, 0.0f}, "Alas");
+    for (int i = 0; i < 9; ++i)
+        kit::Part(root, "Duri", Primitive::Cylinder, kWarnaDuri, {0.12f, 0.4f, 0.12f})
+            .SetLocalPosition(
+                {-0.65f + 0.65f * float(i % 3), 0.25f, -0.65f + 0.65f * float(i / 3)});
 }
 
 void BuildApi(SceneObject& root) {
     // A fire trap: its flame (the tagged trigger) is used up, with the trap, by the hit.
-    SceneObject& base = root.GetWorld().CreateObject("Tungku", &root);
-    base.AddComponent<MeshRenderer>(Primitive::Cylinder, Material{"Tungku", Color::Hex(0x3E2723)},
-                                    Vector3{0.9f, 0.3f, 0.9f}, Vector3{0.0f, 0.15f, 0.0f});
-    SceneObject& flame = root.GetWorld().CreateObject("Nyala", &root);
+    kit::Part(root, "Tungku", Primitive::Cylinder, Color::Hex(0x3E2723), {0.9f, 0.3f, 0.9f},
+              {0.0f, 0.15f, 0.0f});
+    SceneObject& flame = kit::Part(root, "Nyala", Primitive::Sphere, {kWarnaApi, 1.0f, true},
+                                   {0.7f, 0.9f, 0.7f}, {}, "Api");
     flame.SetTag(kApi);
     flame.SetLocalPosition({0.0f, 0.7f, 0.0f});
-    flame.AddComponent<MeshRenderer>(Primitive::Sphere, Material{"Api", kWarnaApi, 1.0f, true},
-                                     Vector3{0.7f, 0.9f, 0.7f});
-    auto& t = flame.AddComponent<SphereCollider>();
-    t.isTrigger = true;
-    t.radius = 0.55f;
+    kit::Sphere(flame, 0.55f, {}, true);
 }
 
 }  // namespace

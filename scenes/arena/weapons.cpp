@@ -10,16 +10,14 @@
 #include "platform/audio/audio_system.h"
 #include "platform/core/world.h"
 #include "platform/fx/floating_text.h"
-#include "platform/graphics/mesh_renderer.h"
 #include "platform/net/engine/network_identity.h"
 #include "platform/net/engine/network_transform.h"
 #include "platform/physics/collider.h"
+#include "scenes/kit/parts.h"
 
 namespace arena::scenes {
 namespace {
 
-using graphics::Material;
-using graphics::MeshRenderer;
 using graphics::Primitive;
 
 // The palette of the weapons: dark steel bodies, a warm accent per gun, bright bullets.
@@ -66,34 +64,26 @@ constexpr GunDef kGuns[kJumlahSenjata] = {
      2.0f},
 };
 
-void Part(SceneObject& parent, const char* name, Primitive p, Color c, Vector3 size,
-          Vector3 offset = {}) {
-    SceneObject& o = parent.GetWorld().CreateObject(name, &parent);
-    o.AddComponent<MeshRenderer>(p, Material{name, c}, size, offset);
-}
-
 // A gun model along +z: body, barrel, grip and an accent stripe.
 SceneObject& GunModel(SceneObject& parent, const std::string& name, const GunDef& g) {
-    SceneObject& gun = parent.GetWorld().CreateObject(name, &parent);
-    gun.AddComponent<MeshRenderer>(Primitive::Cube, Material{name, kBaja},
-                                   Vector3{0.1f, 0.14f, g.length * 0.6f},
-                                   Vector3{0.0f, 0.0f, g.length * 0.2f});
-    Part(gun, "Laras", Primitive::Cylinder, kBaja, {0.05f, g.length * 0.5f, 0.05f},
-         {0.0f, 0.03f, g.length * 0.6f});
+    SceneObject& gun = kit::Part(parent, name, Primitive::Cube, kBaja,
+                                 {0.1f, 0.14f, g.length * 0.6f}, {0.0f, 0.0f, g.length * 0.2f});
+    kit::Part(gun, "Laras", Primitive::Cylinder, kBaja, {0.05f, g.length * 0.5f, 0.05f},
+              {0.0f, 0.03f, g.length * 0.6f});
     gun.FindChild("Laras")->SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
-    Part(gun, "Gagang", Primitive::Cube, kGagang, {0.08f, 0.18f, 0.1f}, {0.0f, -0.13f, -0.02f});
-    Part(gun, "Aksen", Primitive::Cube, g.accent, {0.11f, 0.04f, g.length * 0.4f},
-         {0.0f, 0.06f, g.length * 0.2f});
+    kit::Part(gun, "Gagang", Primitive::Cube, kGagang, {0.08f, 0.18f, 0.1f},
+              {0.0f, -0.13f, -0.02f});
+    kit::Part(gun, "Aksen", Primitive::Cube, g.accent, {0.11f, 0.04f, g.length * 0.4f},
+              {0.0f, 0.06f, g.length * 0.2f});
     return gun;
 }
 
 SceneObject& SwordModel(SceneObject& parent, const char* name) {
-    SceneObject& sword = parent.GetWorld().CreateObject(name, &parent);
-    sword.AddComponent<MeshRenderer>(Primitive::Cube, Material{name, kBilah},
-                                     Vector3{0.06f, 0.9f, 0.12f}, Vector3{0.0f, 0.55f, 0.0f});
-    Part(sword, "Pelindung", Primitive::Cube, kAksenPistol, {0.08f, 0.05f, 0.3f});
-    Part(sword, "Gagang", Primitive::Cylinder, kGagang, {0.05f, 0.22f, 0.05f},
-         {0.0f, -0.13f, 0.0f});
+    SceneObject& sword =
+        kit::Part(parent, name, Primitive::Cube, kBilah, {0.06f, 0.9f, 0.12f}, {0.0f, 0.55f, 0.0f});
+    kit::Part(sword, "Pelindung", Primitive::Cube, kAksenPistol, {0.08f, 0.05f, 0.3f});
+    kit::Part(sword, "Gagang", Primitive::Cylinder, kGagang, {0.05f, 0.22f, 0.05f},
+              {0.0f, -0.13f, 0.0f});
     return sword;
 }
 
@@ -101,10 +91,9 @@ void RegisterBullet(World& world, const GunDef& g) {
     const GunDef def = g;
     world.RegisterTemplate(g.bullet, [def](SceneObject& root) {
         root.SetTag(def.bullet);
-        root.AddComponent<MeshRenderer>(
-            Primitive::Sphere, Material{def.bullet, def.bulletColor, 0.8f},
-            Vector3{def.bulletRadius * 2.0f, def.bulletRadius * 2.0f, def.bulletRadius * 2.0f});
-        root.AddComponent<SphereCollider>().radius = def.bulletRadius;
+        const float d = def.bulletRadius * 2.0f;
+        kit::Shape(root, Primitive::Sphere, {def.bulletColor, 0.8f}, {d, d, d}, {}, def.bullet);
+        kit::Sphere(root, def.bulletRadius);
         auto& body = root.AddComponent<Rigidbody>();
         body.mass = 1.0f;  // the shot's impulse of 100 gives 100 units a second
         body.useGravity = false;
@@ -135,9 +124,9 @@ void RegisterWeaponTemplates(World& world) {
     RegisterPopup(world, kTeksReload, "Reload...", Color::Hex(0xFFE082), 30.0f, 1.0f);
     RegisterPopup(world, kTeksInfoKecil, "", Color::White(), 26.0f, 1.2f);
     world.RegisterTemplate(kSerpihan, [](SceneObject& root) {
-        root.AddComponent<MeshRenderer>(Primitive::Cube, Material{kSerpihan, kAksenPistol, 0.6f},
-                                        Vector3{0.12f, 0.12f, 0.12f});
-        root.AddComponent<BoxCollider>().size = {0.12f, 0.12f, 0.12f};
+        kit::Shape(root, Primitive::Cube, {kAksenPistol, 0.6f}, {0.12f, 0.12f, 0.12f}, {},
+                   kSerpihan);
+        kit::Box(root, {0.12f, 0.12f, 0.12f});
         root.AddComponent<Rigidbody>().mass = 0.1f;
         root.AddComponent<game::L_AutoDestroy>().CustomTime = 0.5f;
     });
