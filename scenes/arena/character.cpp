@@ -93,10 +93,14 @@ std::shared_ptr<const AnimatorController> MakeController() {
 
 using net::NetworkTransform;
 
-// Another player's numbers: a NaN would stick in the animator, so it reads as 0.
-float GetFloat(const std::uint8_t* p) {
-    const float f = NetworkTransform::GetFloat(p);
-    return f == f ? f : 0.0f;
+// Another player's numbers, within what the owner writes: the blend axes are a joystick's
+// (-1..1, with room to spare) and a state's time is seconds into it. Anything else, NaN and
+// infinities included, refuses the whole update.
+constexpr float kMaxAxis = 4.0f;
+constexpr float kMaxStateTime = 1e6f;
+
+bool Within(float f, float lo, float hi) {
+    return f >= lo && f <= hi;
 }
 
 // The owner's animation travels with its pose: the parameters, and the state with its time,
@@ -120,22 +124,32 @@ void SyncAnimation(net::NetworkTransform& nt, Animator& animator) {
     };
     nt.readExtra = [anim, lastTime](std::span<const std::uint8_t> in) {
         Animator* a = anim.Get();
-        if (!a || in.size() < 14 || !a->Controller()) return;
-        a->SetFloat(kX, GetFloat(in.data()));
-        a->SetFloat(kY, GetFloat(in.data() + 4));
+        if (!a || !a->Controller()) return true;  // nothing here to animate
+        if (in.size() < 14) return false;
+        const float x = NetworkTransform::GetFloat(in.data());
+        const float y = NetworkTransform::GetFloat(in.data() + 4);
         const std::uint8_t bits = in[8];
+        const int state = in[9];
+        const float t = NetworkTransform::GetFloat(in.data() + 10);
+        const auto& states = a->Controller()->States();
+        // 255: the owner's animator was in no state.
+        const bool inState = static_cast<std::size_t>(state) < states.size();
+        if (!Within(x, -kMaxAxis, kMaxAxis) || !Within(y, -kMaxAxis, kMaxAxis) ||
+            !Within(t, 0.0f, kMaxStateTime) || (bits & 0xF0) != 0 || (!inState && state != 255)) {
+            return false;
+        }
+        a->SetFloat(kX, x);
+        a->SetFloat(kY, y);
         a->SetBool(kJalan, bits & 1);
         a->SetBool(kLoncat, bits & 2);
         a->SetBool(kIsTembak, bits & 4);
         a->SetBool(kIsPakeSenjata, bits & 8);
-        const int state = in[9];
-        const float t = GetFloat(in.data() + 10);
-        const auto& states = a->Controller()->States();
-        if (state < 0 || static_cast<std::size_t>(state) >= states.size()) return;
+        if (!inState) return true;
         // A different state, or the same one begun again since the last update.
         if (state != a->CurrentState() || t + 1e-4f < *lastTime)
             a->Play(states[std::size_t(state)].name);
         *lastTime = t;
+        return true;
     };
 }
 

@@ -16,6 +16,7 @@
 #include "platform/camera/camera.h"
 #include "platform/core/world.h"
 #include "platform/fx/shake_rig.h"
+#include "platform/net/engine/network_system.h"
 #include "platform/ui/button.h"
 #include "scenes/arena/character.h"
 #include "scenes/arena/hud.h"
@@ -170,8 +171,16 @@ void BuildSoundBank(World& w) {
             bank.clips.push_back(audio->Clip(name));
 }
 
+// Where another player's objects may be: the arena with room for a jump, a fall off the edge
+// and a bullet's flight past the walls. Creations and poses outside it are dropped.
+constexpr float kRuangLuar = 100.0f;
+
 void BuildGameOnline(World& w) {
     const bool offline = !game::RoomPath::InRoom(w);
+    if (auto* net = w.GetSystem<net::NetworkSystem>()) {
+        const float half = kSetengahArena + kRuangLuar;
+        net->SetBounds({-half, -kRuangLuar, -half}, {half, kRuangLuar, half});
+    }
     BuildSoundBank(w);
     BuildGround(w);
     BuildObstacles(w);

@@ -239,6 +239,19 @@ ActorNumber NetworkSystem::HolderOf(ObjectId id) const {
     return client_->HolderOf(id).value_or(0);
 }
 
+bool NetworkSystem::WithinBounds(Vector3 p) const {
+    // Written so that NaN fails every comparison.
+    return p.x >= boundsMin_.x && p.x <= boundsMax_.x && p.y >= boundsMin_.y &&
+           p.y <= boundsMax_.y && p.z >= boundsMin_.z && p.z <= boundsMax_.z;
+}
+
+bool NetworkSystem::ToRotation(Quaternion q, Quaternion& out) {
+    const float n = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (!(n >= 0.25f && n <= 4.0f)) return false;  // NaN and infinities fail too
+    out = q.Normalized();
+    return true;
+}
+
 NetworkIdentity* NetworkSystem::Find(ObjectId id) const {
     auto it = objects_.find(id);
     return it == objects_.end() ? nullptr : it->second.Get();
@@ -272,7 +285,13 @@ SceneObject* NetworkSystem::Instantiate(std::string_view templateName, Vector3 p
         if (o && made && id != 0) objects_[id] = Ref<NetworkIdentity>(made);
         return o;
     }
-    ObjectId id = client_->Instantiate(templateName, position, rotation, std::move(data));
+    Quaternion unit;
+    if (!WithinBounds(position) || !ToRotation(rotation, unit)) {
+        world_.GetLog().Error("net: '" + std::string(templateName) +
+                              "' is not created outside the arena's bounds");
+        return nullptr;
+    }
+    ObjectId id = client_->Instantiate(templateName, position, unit, std::move(data));
     if (id == 0) {
         world_.GetLog().Error("net: the room refused to create '" + std::string(templateName) +
                               "'");
@@ -387,9 +406,16 @@ void NetworkSystem::Notify(F&& f) {
 }
 
 void NetworkSystem::CreateFromReport(const ObjectCreated& created) {
+    Quaternion rotation;
+    if (!WithinBounds(created.position) || !ToRotation(created.rotation, rotation)) {
+        world_.GetLog().Warning("net: dropped the creation of '" + created.templateName +
+                                "' by actor " + std::to_string(created.owner) +
+                                ": outside the arena's bounds");
+        return;
+    }
     NetworkIdentity* made = nullptr;
-    SceneObject* o = world_.Instantiate(created.templateName, created.position, created.rotation,
-                                        nullptr, [&](SceneObject& root) {
+    SceneObject* o = world_.Instantiate(created.templateName, created.position, rotation, nullptr,
+                                        [&](SceneObject& root) {
                                             made = root.GetComponent<NetworkIdentity>();
                                             if (!made) made = &root.AddComponent<NetworkIdentity>();
                                             made->id_ = created.objectId;

@@ -94,6 +94,18 @@ public:
     void LoadLevel(std::string_view scene);
     bool automaticallySyncScene = true;
 
+    // Where networked objects may be: another player's creation or pose outside this box, or
+    // with a number that is not finite, is dropped. The default is far past any scene, where
+    // float positions still hold centimetres; a scene sets its own arena's box.
+    void SetBounds(Vector3 min, Vector3 max) {
+        boundsMin_ = min;
+        boundsMax_ = max;
+    }
+    bool WithinBounds(Vector3 p) const;
+    // A rotation from the wire, made unit length; false when it is not finite or so far from
+    // unit length that it cannot have been a rotation.
+    static bool ToRotation(Quaternion q, Quaternion& out);
+
     NetworkIdentity* Find(ObjectId id) const;
     // Used by NetworkIdentity::SetSceneId.
     void RegisterSceneObject(NetworkIdentity& id);
@@ -129,6 +141,8 @@ private:
     std::unordered_map<ObjectId, Ref<NetworkIdentity>> objects_;
     std::vector<RoomEvent> deferred_;
     std::vector<PlayerInfo> offlinePlayers_;
+    Vector3 boundsMin_{-10000.0f, -10000.0f, -10000.0f};
+    Vector3 boundsMax_{10000.0f, 10000.0f, 10000.0f};
 };
 
 }  // namespace arena::net

@@ -12,10 +12,8 @@ namespace arena::net {
 namespace {
 
 constexpr std::size_t kPoseBytes = 4 * 8;  // time, position, rotation
-
-bool Finite(float f) {
-    return f == f && f - f == 0.0f;
-}
+// A sender's clock in seconds: its game's running time, well under four months.
+constexpr float kMaxSenderTime = 1e7f;
 
 }  // namespace
 
@@ -55,17 +53,28 @@ void NetworkTransform::OnFirstFrame() {
 }
 
 void NetworkTransform::Receive(std::span<const std::uint8_t> p) {
-    if (p.size() < kPoseBytes) return;
+    // Another player's numbers: whatever is not finite, or outside the arena, never reaches
+    // the transform (a NaN angle or a position of 3e38 would).
+    auto* sys = GetWorld().GetSystem<NetworkSystem>();
+    const float time = p.size() >= kPoseBytes ? GetFloat(p.data()) : -1.0f;
+    if (p.size() < kPoseBytes || !sys || !(time >= 0.0f && time <= kMaxSenderTime)) {
+        ++refused_;
+        return;
+    }
     Snapshot s;
-    s.senderTime = GetFloat(p.data());
+    s.senderTime = time;
     s.position = {GetFloat(p.data() + 4), GetFloat(p.data() + 8), GetFloat(p.data() + 12)};
-    s.rotation = {GetFloat(p.data() + 16), GetFloat(p.data() + 20), GetFloat(p.data() + 24),
-                  GetFloat(p.data() + 28)};
-    if (!Finite(static_cast<float>(s.senderTime)) || !Finite(s.position.x) ||
-        !Finite(s.position.y) || !Finite(s.position.z) || !Finite(s.rotation.w))
-        return;  // a sender's garbage never reaches the transform
-    s.rotation = s.rotation.Normalized();
+    const Quaternion rotation{GetFloat(p.data() + 16), GetFloat(p.data() + 20),
+                              GetFloat(p.data() + 24), GetFloat(p.data() + 28)};
+    if (!sys->WithinBounds(s.position) || !NetworkSystem::ToRotation(rotation, s.rotation)) {
+        ++refused_;
+        return;
+    }
     if (count_ > 0 && s.senderTime <= ring_[static_cast<std::size_t>(head_)].senderTime) return;
+    if (readExtra && p.size() > kPoseBytes && !readExtra(p.subspan(kPoseBytes))) {
+        ++refused_;
+        return;
+    }
     head_ = (head_ + 1) % static_cast<int>(ring_.size());
     ring_[static_cast<std::size_t>(head_)] = s;
     if (count_ < static_cast<int>(ring_.size())) ++count_;
@@ -73,7 +82,6 @@ void NetworkTransform::Receive(std::span<const std::uint8_t> p) {
     double off = local - s.senderTime;
     // The smallest offset is the least delayed packet; forget it if the clocks jumped.
     if (count_ == 1 || off < offset_ || off - offset_ > 1.0) offset_ = off;
-    if (readExtra && p.size() > kPoseBytes) readExtra(p.subspan(kPoseBytes));
 }
 
 void NetworkTransform::OnFrame() {

@@ -26,15 +26,19 @@ public:
     // pose, then appears at the newer one, instead of gliding across the arena and touching
     // everything on the way. 0: always glide.
     float snapDistance = 0.0f;
-    // Extra state after the pose: written by the owner, read on the other copies.
+    // Extra state after the pose: written by the owner, read on the other copies. The reader
+    // checks everything before it applies anything, and returns false for an update it
+    // refuses; the pose that came with it is dropped too.
     std::function<void(std::vector<std::uint8_t>& out)> writeExtra;
-    std::function<void(std::span<const std::uint8_t> extra)> readExtra;
+    std::function<bool(std::span<const std::uint8_t> extra)> readExtra;
 
     // The byte layout of the pose, for writers of the extra state: little-endian IEEE floats.
     static void PutFloat(std::vector<std::uint8_t>& out, float f);
     static float GetFloat(const std::uint8_t* p);
 
     int SnapshotCount() const { return count_; }
+    // Updates refused: too short, not finite, outside the bounds, or refused by readExtra.
+    std::uint64_t Refused() const { return refused_; }
     std::uint64_t Sent() const { return sent_; }
 
 protected:
@@ -58,6 +62,7 @@ private:
     double offset_ = 0.0;  // local time minus sender time, smallest seen
     double sinceSend_ = 0.0;
     std::uint64_t sent_ = 0;
+    std::uint64_t refused_ = 0;
     std::vector<std::uint8_t> scratch_;
 };
 

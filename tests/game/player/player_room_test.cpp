@@ -1,13 +1,17 @@
 // The character in a room of the real room service (in-memory transport), several players'
 // games side by side, each entering through the lobby as a real run does.
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 
 #include "game/arena/stored_profile.h"
 #include "game/player/spawn_char.h"
+#include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/input/input_script.h"
 #include "platform/net/engine/network_identity.h"
+#include "platform/net/engine/network_transform.h"
 #include "platform/store/store_system.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/text.h"
@@ -136,6 +140,94 @@ TEST_F(ArenaRoom, OnlyTheOwnersCopyReadsInputAndTheOthersFollowItsState) {
     EXPECT_FLOAT_EQ(aInB->CameraAngle, Mine(a).CameraAngle);
     Frame(30);
     EXPECT_NEAR(Distance(aInB->Object().Position(), Mine(a).Object().Position()), 0.0f, 0.05f);
+}
+
+// Another player's state carries numbers from its machine: an update with one that is not
+// finite, outside the arena or past what an animation can be is dropped whole.
+TEST_F(ArenaRoom, StateUpdatesWithBadNumbersAreDroppedWhole) {
+    Game& a = Join("Ana", 0);
+    Game& b = Join("Budi", 1);
+    PlayerControl& ana = Mine(a);
+    ana.Object().GetComponent<net::NetworkTransform>()->sendRate = 0.0f;  // only ours below
+    PlayerControl* copy = CopyOf(b, a);
+    ASSERT_NE(copy, nullptr);
+    auto* anim = copy->Object().GetComponent<Animator>();
+    float time = static_cast<float>(a.world.GetTime().realtime);
+    struct Update {
+        float x = 2.0f, y = 0.5f, z = -3.0f;
+        float qx = 0.0f, qy = 0.0f, qz = 0.0f, qw = 1.0f;
+        float blendX = 0.5f, blendY = 0.0f;
+        std::uint8_t bits = 1, state = 0;
+        float stateTime = 0.1f;
+        int size = 46;
+    };
+    auto send = [&](const Update& u) {
+        time += 0.05f;
+        std::vector<std::uint8_t> p;
+        for (float f : {time, u.x, u.y, u.z, u.qx, u.qy, u.qz, u.qw, u.blendX, u.blendY})
+            net::NetworkTransform::PutFloat(p, f);
+        p.push_back(u.bits);
+        p.push_back(u.state);
+        net::NetworkTransform::PutFloat(p, u.stateTime);
+        p.resize(static_cast<std::size_t>(u.size));
+        In(a, [&] { EXPECT_TRUE(ana.view->SendState(p)); });
+        Frame(30);
+    };
+    send({});
+    const Vector3 placed = copy->Object().Position();
+    ASSERT_NEAR(Distance(placed, {2.0f, 0.5f, -3.0f}), 0.0f, 1e-4f);
+    ASSERT_FLOAT_EQ(anim->GetFloat("X"), 0.5f);
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Bad {
+        const char* name;
+        Update u;
+    };
+    std::vector<Bad> bad;
+    auto add = [&](const char* name, auto change) {
+        Update u;
+        u.x = 9.0f;  // were it applied, the copy would move
+        u.blendX = -0.75f;
+        change(u);
+        bad.push_back({name, u});
+    };
+    add("NaN rotation", [&](Update& u) { u.qx = nan; });
+    add("zero rotation", [&](Update& u) { u.qw = 0.0f; });
+    add("huge rotation", [&](Update& u) { u.qw = 1e30f; });
+    add("position 3e38", [&](Update& u) { u.y = 3e38f; });
+    add("infinite position", [&](Update& u) { u.z = -inf; });
+    add("past the arena", [&](Update& u) { u.x = 500.0f; });
+    add("NaN blend", [&](Update& u) { u.blendY = nan; });
+    add("infinite blend", [&](Update& u) { u.blendX = inf; });
+    add("absurd blend", [&](Update& u) { u.blendX = 1e9f; });
+    add("NaN state time", [&](Update& u) { u.stateTime = nan; });
+    add("negative state time", [&](Update& u) { u.stateTime = -5.0f; });
+    add("unknown state", [&](Update& u) { u.state = 200; });
+    add("unknown flags", [&](Update& u) { u.bits = 0x81; });
+    add("short animation", [&](Update& u) { u.size = 40; });
+    add("short pose", [&](Update& u) { u.size = 20; });
+    for (const Bad& c : bad) {
+        SCOPED_TRACE(c.name);
+        send(c.u);
+        EXPECT_NEAR(Distance(copy->Object().Position(), placed), 0.0f, 1e-4f);
+        const Quaternion r = copy->Object().Rotation();
+        EXPECT_TRUE(std::isfinite(r.x + r.y + r.z + r.w));
+        EXPECT_FLOAT_EQ(anim->GetFloat("X"), 0.5f);
+        EXPECT_TRUE(std::isfinite(anim->GetFloat("Y")));
+    }
+    // Sent time is a number of the sender's too.
+    time = nan;
+    send({});
+    time = static_cast<float>(a.world.GetTime().realtime) + 10.0f;
+    EXPECT_NEAR(Distance(copy->Object().Position(), placed), 0.0f, 1e-4f);
+    // A sound update after them all still lands.
+    Update good;
+    good.x = 4.0f;
+    good.blendX = -0.25f;
+    send(good);
+    EXPECT_NEAR(copy->Object().Position().x, 4.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(anim->GetFloat("X"), -0.25f);
 }
 
 TEST_F(ArenaRoom, SharedPickUpVanishesForAllAndPaysOnlyThePicker) {

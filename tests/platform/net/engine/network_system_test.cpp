@@ -188,6 +188,31 @@ TEST_F(NetworkSystemTest, MasterLeavingMovesTheRoleAndRemovesItsObjects) {
     EXPECT_TRUE(Badges(a).empty());
 }
 
+TEST_F(NetworkSystemTest, CreationsOutsideTheBoundsOrWithoutARotationAreDropped) {
+    Game& a = Player(true);
+    Game& b = Player(false);
+    b.net->SetBounds({-50, -50, -50}, {50, 50, 50});
+    a.net->SetBounds({-50, -50, -50}, {50, 50, 50});
+    EXPECT_EQ(a.net->Instantiate("Badge", {0, 3e38f, 0}, {}), nullptr);  // refused before sending
+    EXPECT_TRUE(a.world.GetLog().HasFragment("outside the arena's bounds"));
+    // A hostile game goes round its own checks: the others still drop what it made.
+    net::RoomClient& raw = *a.net->Client();
+    a.net->SetBounds({-1e9f, -1e9f, -1e9f}, {1e9f, 1e9f, 1e9f});
+    EXPECT_NE(raw.Instantiate("Badge", {0, 3e38f, 0}, {}), 0u);
+    EXPECT_NE(raw.Instantiate("Badge", {51, 0, 0}, {}), 0u);
+    EXPECT_NE(raw.Instantiate("Badge", {1, 0, 0}, {0, 0, 0, 0}), 0u);
+    EXPECT_NE(raw.Instantiate("Badge", {1, 0, 0}, {0, 0, 1e20f, 0}), 0u);
+    EXPECT_NE(raw.Instantiate("Badge", {1, 2, 3}, {0, 0, 0, 2}), 0u);  // a rotation, made unit
+    Frame(3);
+    const std::vector<Badge*> copies = Badges(b);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_NEAR(copies[0]->Object().Position().z, 3.0f, 1e-5f);
+    EXPECT_NEAR(copies[0]->Object().Rotation().w, 1.0f, 1e-5f);
+    EXPECT_EQ(b.world.GetLog().Count("net: dropped the creation of 'Badge' by actor 1: outside "
+                                     "the arena's bounds"),
+              4u);
+}
+
 TEST_F(NetworkSystemTest, OtherCopiesFollowTheOwnersMovement) {
     Game& a = Player(true);
     Game& b = Player(false);
