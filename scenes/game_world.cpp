@@ -7,6 +7,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/core/world.h"
 #include "platform/fx/fx_system.h"
+#include "platform/http/http_client.h"
 #include "platform/input/input_system.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_system.h"
@@ -35,6 +36,7 @@ void SetUpGameWorld(World& world, const GameWorldOptions& options) {
     world.AddSystem<ads::AdsClient>();
     world.AddSystem<services::GameServices>();
     world.AddSystem<app::AppServices>(world);
+    world.AddSystem<http::HttpClient>();
     auto log = [&world](std::string_view line) { world.GetLog().Info(line); };
     if (options.inMemoryStore) {
         world.AddSystem<store::StoreSystem>(store::KeyValueStore::OpenInMemory(log));
