@@ -25,7 +25,7 @@ struct FetchResult {
 
 // Fetches the text at http and https addresses without ever holding up a frame: every
 // transfer runs inside one curl multi handle that the client pumps once a frame (in its
-// OnNetwork phase), so results complete on the engine's thread, never inside FetchText.
+// OnPollEvents phase), so results complete on the engine's thread, never inside FetchText.
 // An error status, a body over the limit, a time-out, a refused connection or an address
 // of any other scheme (redirects too) fails the fetch with a reason. A fetch whose result
 // nobody holds any more is dropped.
@@ -43,7 +43,7 @@ public:
 
     // Moves every transfer on without waiting, and completes the finished ones.
     void Pump();
-    void OnNetwork(World&) override { Pump(); }
+    void OnPollEvents(World&) override { Pump(); }
 
 private:
     struct Impl;
