@@ -6,21 +6,20 @@
 #include "platform/core/world.h"
 #include "platform/fx/floating_text.h"
 #include "platform/fx/fx_system.h"
-#include "platform/graphics/mesh_renderer.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
-#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/virtual_joystick.h"
+#include "scenes/kit/parts.h"
+#include "scenes/kit/widgets.h"
 
 namespace arena {
 namespace {
 
-using graphics::Material;
-using graphics::MeshRenderer;
 using graphics::Primitive;
+namespace kit = scenes::kit;
 
 // Walks in a circle and drops a marker every second through a routine. The stick, when the
 // scene has one, steers it instead.
@@ -66,50 +65,31 @@ private:
     }
 };
 
-constexpr Color kText = Color::Hex(0xF4F6F8);
-
-SceneObject& Widget(World& w, SceneObject& parent, const char* name, Vector2 anchor,
-                    Vector2 position, Vector2 size) {
-    SceneObject& o = w.CreateObject(name, &parent);
-    o.AddComponent<RectTransform>().Place(anchor, position, size);
-    return o;
-}
-
-Text& Label(SceneObject& o, const char* text, int fontSize, TextAlignment alignment) {
-    Text& t = o.AddComponent<Text>(text);
-    t.fontSize = fontSize;
-    t.color = kText;
-    t.alignment = alignment;
-    return t;
-}
-
 // A title, a bar, a stick for the walker and a button that flashes the screen and pops a
 // number over the walker: one of each thing the window draws.
 void BuildHud(World& w, SceneObject& walker) {
     SceneObject& canvas = w.CreateObject("Canvas");
     canvas.AddComponent<Canvas>();
-    Label(Widget(w, canvas, "Title", {0, 1}, {170, -40}, {300, 50}), "Demo", 36,
-          TextAlignment::MiddleLeft);
-    SceneObject& bar = Widget(w, canvas, "Bar", {0, 1}, {170, -90}, {300, 24});
-    bar.AddComponent<Image>().color = Color::Hex(0x202830, 0.8f);
-    SceneObject& fill = w.CreateObject("BarFill", &bar);
-    fill.AddComponent<RectTransform>().Stretch();
-    auto& image = fill.AddComponent<Image>();
+    kit::Label(canvas, "Title", "Demo", {{0, 1}, {170, -40}, {300, 50}}, 36,
+               TextAlignment::MiddleLeft);
+    SceneObject& bar =
+        kit::Panel(canvas, "Bar", {{0, 1}, {170, -90}, {300, 24}}, Color::Hex(0x202830, 0.8f))
+            .Object();
+    auto& image = kit::Cover(bar, "BarFill").AddComponent<Image>();
     image.color = Color::Hex(0x4CD964);
     image.type = ImageType::Filled;
     image.SetFillAmount(0.7f);
 
-    SceneObject& stickArea = Widget(w, canvas, "Stick", {0, 0}, {190, 190}, {260, 260});
+    SceneObject& stickArea = kit::Widget(canvas, "Stick", {{0, 0}, {190, 190}, {260, 260}});
     stickArea.AddComponent<Image>("ring", Color(1, 1, 1, 0.35f));
     auto& stick = stickArea.AddComponent<VirtualJoystick>();
     walker.GetComponent<Walker>()->stick = Ref<VirtualJoystick>(&stick);
 
-    SceneObject& button = Widget(w, canvas, "Flash", {1, 0}, {-140, 140}, {160, 160});
-    button.AddComponent<Image>("circle", Color::Hex(0xD64541, 0.9f));
-    Label(Widget(w, button, "Label", {0.5f, 0.5f}, {0, 0}, {160, 40}), "Flash", 28,
-          TextAlignment::MiddleCenter);
+    Button& button =
+        kit::LabelledButton(canvas, "Flash", "Flash", {{1, 0}, {-140, 140}, {160, 160}},
+                            Color::Hex(0xD64541, 0.9f), "circle", 28);
     Ref<SceneObject> target(&walker);
-    button.AddComponent<Button>().onClick.Add([&w, target] {
+    button.onClick.Add([&w, target] {
         HitFlash::Flash(w, Color(1.0f, 0.2f, 0.2f, 0.35f), 0.25f);
         if (SceneObject* o = target.Get())
             Popups::SpawnNumber(w, "Pop", o->Position() + Vector3{0, 2.2f, 0}, 10);
@@ -123,10 +103,8 @@ namespace scenes {
 void RegisterDemoScene(World& world) {
     world.RegisterTemplate("Marker", [](SceneObject& root) {
         root.SetTag("Marker");
-        Material glow{"Marker", Color::Hex(0xffd23f)};
-        glow.emission = 0.4f;
-        root.AddComponent<MeshRenderer>(Primitive::Cylinder, glow, Vector3{0.35f, 0.1f, 0.35f},
-                                        Vector3{0.0f, 0.1f, 0.0f});
+        kit::Shape(root, Primitive::Cylinder, {Color::Hex(0xffd23f), 0.4f}, {0.35f, 0.1f, 0.35f},
+                   {0.0f, 0.1f, 0.0f}, "Marker");
         if (auto* tweens = root.GetWorld().GetSystem<tween::TweenSystem>()) {
             root.SetLocalScale({0, 0, 0});
             tweens->ScaleTo(root, {1, 1, 1}, 0.4f).SetEase(27);  // back-out pop
@@ -143,24 +121,20 @@ void RegisterDemoScene(World& world) {
         SceneObject& floor = w.CreateObject("Floor");
         floor.SetLocalScale({20, 1, 20});
         // A thin slab of the floor's size, and a darker rim under it.
-        floor.AddComponent<MeshRenderer>(Primitive::Cube, Material{"Floor", Color::Hex(0x6f8a5a)},
-                                         Vector3{1.0f, 0.05f, 1.0f}, Vector3{0.0f, -0.025f, 0.0f});
-        w.CreateObject("FloorRim", &floor)
-            .AddComponent<MeshRenderer>(Primitive::Cube, Material{"Rim", Color::Hex(0x4b5d3d)},
-                                        Vector3{1.04f, 0.04f, 1.04f}, Vector3{0.0f, -0.06f, 0.0f});
+        kit::Shape(floor, Primitive::Cube, Color::Hex(0x6f8a5a), {1.0f, 0.05f, 1.0f},
+                   {0.0f, -0.025f, 0.0f});
+        kit::Part(floor, "FloorRim", Primitive::Cube, Color::Hex(0x4b5d3d), {1.04f, 0.04f, 1.04f},
+                  {0.0f, -0.06f, 0.0f}, "Rim");
 
         SceneObject& walker = w.CreateObject("Walker");
         walker.SetTag("Player");
         walker.AddComponent<Walker>();
-        walker.AddComponent<MeshRenderer>(Primitive::Capsule,
-                                          Material{"Body", Color::Hex(0x2f6fd6)},
-                                          Vector3{0.8f, 0.5f, 0.8f}, Vector3{0.0f, 0.5f, 0.0f});
-        w.CreateObject("Head", &walker)
-            .AddComponent<MeshRenderer>(Primitive::Sphere, Material{"Skin", Color::Hex(0xf0c8a0)},
-                                        Vector3{0.55f, 0.55f, 0.55f}, Vector3{0.0f, 1.3f, 0.0f});
-        w.CreateObject("Nose", &walker)
-            .AddComponent<MeshRenderer>(Primitive::Cube, Material{"Skin", Color::Hex(0xe0a070)},
-                                        Vector3{0.15f, 0.12f, 0.25f}, Vector3{0.0f, 1.3f, 0.3f});
+        kit::Shape(walker, Primitive::Capsule, Color::Hex(0x2f6fd6), {0.8f, 0.5f, 0.8f},
+                   {0.0f, 0.5f, 0.0f}, "Body");
+        kit::Part(walker, "Head", Primitive::Sphere, Color::Hex(0xf0c8a0), {0.55f, 0.55f, 0.55f},
+                  {0.0f, 1.3f, 0.0f}, "Skin");
+        kit::Part(walker, "Nose", Primitive::Cube, Color::Hex(0xe0a070), {0.15f, 0.12f, 0.25f},
+                  {0.0f, 1.3f, 0.3f}, "Skin");
         SceneObject& name = w.CreateObject("Name", &walker);
         name.SetLocalPosition({0.0f, 1.9f, 0.0f});
         name.AddComponent<Text3D>("Walker").size = 0.35f;

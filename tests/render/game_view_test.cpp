@@ -21,14 +21,16 @@
 #include "render/game_view.h"
 #include "render/offscreen.h"
 #include "scenes/game_world.h"
+#include "scenes/kit/parts.h"
+#include "scenes/kit/widgets.h"
 #include "tests/render/offscreen_surface.h"
 
 namespace arena::render {
 namespace {
 
-using graphics::Material;
 using graphics::MeshRenderer;
 using graphics::Primitive;
+namespace kit = scenes::kit;
 
 // Not the interface's reference size: the layout must scale to it.
 constexpr int kWidth = 960;
@@ -60,13 +62,6 @@ constexpr Color kBar = Color::Hex(0x30E040);
 constexpr Color kBarBack = Color::Hex(0x101418);
 constexpr Color kSign = Color::Hex(0xF0D020);
 
-SceneObject& Widget(World& w, SceneObject& parent, const char* name, Vector2 anchor,
-                    Vector2 position, Vector2 size) {
-    SceneObject& o = w.CreateObject(name, &parent);
-    o.AddComponent<RectTransform>().Place(anchor, position, size);
-    return o;
-}
-
 // Meshes before a camera, a screen canvas with a half-full bar, a counter, a button and a
 // stick, a sign on a world-space canvas, a 3D label and a pop-up template.
 void RegisterCheckScene(World& world) {
@@ -86,16 +81,13 @@ void RegisterCheckScene(World& world) {
         cam.AddComponent<Camera>().fieldOfView = 45.0f;
 
         SceneObject& floor = w.CreateObject("Floor");
-        floor.AddComponent<MeshRenderer>(Primitive::Cube, Material{"Floor", Color::Hex(0x707070)},
-                                         Vector3{20, 0.1f, 20}, Vector3{0, -0.05f, 0});
+        kit::Shape(floor, Primitive::Cube, Color::Hex(0x707070), {20, 0.1f, 20}, {0, -0.05f, 0});
         SceneObject& cube = w.CreateObject("Cube");
         cube.SetPosition({-2.5f, 1, 0});
-        cube.AddComponent<MeshRenderer>(Primitive::Cube, Material{"Cube", kCube},
-                                        Vector3{1.5f, 2, 1.5f});
+        kit::Shape(cube, Primitive::Cube, kCube, {1.5f, 2, 1.5f});
         SceneObject& ball = w.CreateObject("Ball");
         ball.SetPosition({2.5f, 1, 0});
-        ball.AddComponent<MeshRenderer>(Primitive::Sphere, Material{"Ball", kBall},
-                                        Vector3{2, 2, 2});
+        kit::Shape(ball, Primitive::Sphere, kBall, {2, 2, 2});
         SceneObject& label = w.CreateObject("Label3D");
         label.SetPosition({0, 3.2f, 0});
         label.AddComponent<Text3D>("HELLO").size = 0.6f;
@@ -105,29 +97,22 @@ void RegisterCheckScene(World& world) {
         sign.SetLocalScale({0.01f, 0.01f, 0.01f});
         sign.AddComponent<Canvas>().space = CanvasSpace::World;
         sign.AddComponent<RectTransform>().SetSize({100, 60});
-        SceneObject& board = w.CreateObject("Board", &sign);
-        board.AddComponent<RectTransform>().Stretch();
-        board.AddComponent<Image>().color = kSign;
+        kit::Cover(sign, "Board").AddComponent<Image>().color = kSign;
 
         SceneObject& canvas = w.CreateObject("Canvas");
         canvas.AddComponent<Canvas>();
-        SceneObject& bar = Widget(w, canvas, "Bar", {0, 1}, {170, -40}, {300, 30});
-        bar.AddComponent<Image>().color = kBarBack;
-        SceneObject& fill = w.CreateObject("BarFill", &bar);
-        fill.AddComponent<RectTransform>().Stretch();
-        auto& image = fill.AddComponent<Image>();
+        SceneObject& bar =
+            kit::Panel(canvas, "Bar", {{0, 1}, {170, -40}, {300, 30}}, kBarBack).Object();
+        auto& image = kit::Cover(bar, "BarFill").AddComponent<Image>();
         image.color = kBar;
         image.type = ImageType::Filled;
         image.SetFillAmount(0.5f);
-        SceneObject& counter = Widget(w, canvas, "Counter", {1, 1}, {-120, -40}, {200, 50});
-        Text& t = counter.AddComponent<Text>("777");
-        t.fontSize = 40;
-        t.color = Color::White();
-        t.alignment = TextAlignment::MiddleCenter;
-        SceneObject& button = Widget(w, canvas, "Button", {1, 0}, {-120, 120}, {140, 140});
-        button.AddComponent<Image>("circle", kCube);
-        button.AddComponent<Button>();
-        SceneObject& stick = Widget(w, canvas, "Stick", {0, 0}, {160, 160}, {200, 200});
+        kit::Label(canvas, "Counter", "777", {{1, 1}, {-120, -40}, {200, 50}}, 40).color =
+            Color::White();
+        Image& button = kit::Panel(canvas, "Button", {{1, 0}, {-120, 120}, {140, 140}}, kCube);
+        button.sprite = "circle";
+        button.Object().AddComponent<Button>();
+        SceneObject& stick = kit::Widget(canvas, "Stick", {{0, 0}, {160, 160}, {200, 200}});
         stick.AddComponent<Image>("ring", Color(1, 1, 1, 0.4f));
         stick.AddComponent<VirtualJoystick>();
     });
@@ -278,8 +263,7 @@ TEST_F(GameViewTest, HitFlashTintsTheWholeScreenAndIdenticalMeshesShareADrawCall
     for (int i = 0; i < 300; ++i) {
         SceneObject& o = world_.CreateObject("Crate");
         o.SetPosition({static_cast<float>(i % 20) - 10.0f, 0.2f, static_cast<float>(i / 20)});
-        o.AddComponent<MeshRenderer>(Primitive::Cube, Material{"Crate", Color::Hex(0x906030)},
-                                     Vector3{0.3f, 0.3f, 0.3f});
+        kit::Shape(o, Primitive::Cube, Color::Hex(0x906030), {0.3f, 0.3f, 0.3f});
     }
     Draw(1);
     EXPECT_EQ(offscreen_->GetRenderer().Stats().meshDrawCalls, calls)
