@@ -1,5 +1,6 @@
 #include "platform/nav/nav_crowd.h"
 
+#include <DetourCommon.h>
 #include <DetourCrowd.h>
 
 #include <algorithm>
@@ -390,6 +391,20 @@ bool NavCrowd::Teleport(NavAgentId id, Vector3 position) {
         return false;
     }
     if (s->hasDestination) m.Request(*s);
+    return true;
+}
+
+bool NavCrowd::Nudge(NavAgentId id, Vector3 position) {
+    if (!IsValid() || !Finite(position)) return false;
+    Impl& m = *impl_;
+    Impl::Slot* s = m.Find(id);
+    if (!s) return false;
+    dtCrowdAgent* ag = s->crowdIndex >= 0 ? m.crowd->getEditableAgent(s->crowdIndex) : nullptr;
+    if (!s->enabled || !ag || !ag->active || ag->state != DT_CROWDAGENT_STATE_WALKING)
+        return Teleport(id, position);
+    // Along the surface from where the agent stands, so a push into a wall stops at the wall.
+    ag->corridor.movePosition(ToDetour(position), m.meshImpl->query, &m.meshImpl->filter);
+    dtVcopy(ag->npos, ag->corridor.getPos());
     return true;
 }
 

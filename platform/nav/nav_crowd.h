@@ -85,6 +85,10 @@ public:
     // Moves the agent to the nearest mesh point to `position` with no velocity, keeping its
     // destination. False when no mesh is near.
     bool Teleport(NavAgentId id, Vector3 position);
+    // Moves the agent a short way over the mesh surface towards `position` (as far as the
+    // mesh allows), keeping its velocity, path and destination: for a body that something
+    // else pushed. False for a stale id.
+    bool Nudge(NavAgentId id, Vector3 position);
 
     void Update(float dt);
 

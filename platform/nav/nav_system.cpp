@@ -9,6 +9,13 @@
 
 namespace arena {
 
+namespace {
+// Below this the object stands where its agent put it (physics settling it on the floor).
+constexpr float kStillSquared = 1e-3f * 1e-3f;
+// Up to this a move is a push; farther is a new place.
+constexpr float kNudgeSquared = 2.0f * 2.0f;
+}  // namespace
+
 NavSystem::NavSystem(NavBakeSettings bake, NavCrowdSettings crowd)
     : bakeSettings_(bake), crowdSettings_(crowd) {
     agents_.reserve(64);
@@ -97,9 +104,17 @@ void NavSystem::Detach(NavAgent& a) {
 void NavSystem::OnAnimate(World&, float dt) {
     if (!crowd_ || dt <= 0.0f) return;
     for (NavAgent* a : agents_) {
-        // An agent whose object was moved by game code is put where the object now is.
-        if (!a->id_.IsNull() && a->Object().TransformVersion() != a->writtenVersion_)
-            crowd_->Teleport(a->id_, a->Object().Position());
+        // An agent whose object was moved by game code or pushed by physics follows it: a
+        // short push keeps the walk going, a long move starts it again from the new place.
+        if (a->id_.IsNull() || a->Object().TransformVersion() == a->writtenVersion_) continue;
+        const Vector3 at = a->Object().Position();
+        Vector3 off = at - crowd_->Position(a->id_);
+        off.y = 0.0f;
+        if (off.SqrMagnitude() < kStillSquared) continue;
+        if (off.SqrMagnitude() < kNudgeSquared)
+            crowd_->Nudge(a->id_, at);
+        else
+            crowd_->Teleport(a->id_, at);
     }
     crowd_->Update(dt);
     for (NavAgent* a : agents_) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/world.h"
@@ -76,6 +77,43 @@ TEST_F(NavAgentTest, DestroyedAgentLeavesTheCrowd) {
     world.Destroy(*walker->GetComponent<NavAgent>());
     world.Step(kDt);
     EXPECT_EQ(nav.Crowd()->AgentCount(), 0);
+}
+
+// A walker with a dynamic body: physics settles the body every step, which must not stop the
+// walk, and an impulse pushes it back along the mesh before it walks on.
+TEST_F(NavAgentTest, AWalkerWithABodyKeepsItsSpeedAndTakesAPush) {
+    SceneObject* walker = world.Find("Walker");
+    auto* agent = walker->GetComponent<NavAgent>();
+    auto& body = walker->AddComponent<Rigidbody>();
+    body.mass = 4.0f;
+    body.drag = 0.9f;
+    body.freezeRotation = {true, true, true};
+    auto& capsule = walker->AddComponent<CapsuleCollider>();
+    capsule.radius = 0.4f;
+    capsule.height = 1.8f;
+    capsule.center = {0, 0.9f, 0};
+    const Vector3 target{18, 0, -8};
+    for (int i = 0; i < 120; ++i) {
+        agent->SetDestination(target);
+        world.Step(kDt);
+    }
+    const float walked = walker->Position().x;
+    EXPECT_GT(walked, 0.75f * 4.0f * 2.0f) << "close to 4 m/s over two seconds";
+
+    body.AddForce({-40, 0, 0}, physics::ForceMode::Impulse);  // 10 m/s back
+    float least = walked;
+    for (int i = 0; i < 30; ++i) {
+        agent->SetDestination(target);
+        world.Step(kDt);
+        least = std::min(least, walker->Position().x);
+    }
+    EXPECT_LT(least, walked - 0.5f) << "pushed back";
+    for (int i = 0; i < 120; ++i) {
+        agent->SetDestination(target);
+        world.Step(kDt);
+    }
+    EXPECT_GT(walker->Position().x, walked + 3.0f) << "and walking on";
+    EXPECT_LT(std::fabs(walker->Position().z + 8.0f), 0.5f);
 }
 
 }  // namespace
