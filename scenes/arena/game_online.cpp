@@ -8,11 +8,7 @@
 #include "game/player/random_posisi_karakter.h"
 #include "game/player/spawn_char.h"
 #include "game/ui/follow_xz.h"
-#include "game/ui/kumpulan_suara.h"
 #include "game/weapons/tombol_ganti_senjata.h"
-#include "platform/audio/audio_source.h"
-#include "platform/audio/audio_system.h"
-#include "platform/audio/synth.h"
 #include "platform/camera/camera.h"
 #include "platform/core/world.h"
 #include "platform/fx/shake_rig.h"
@@ -24,6 +20,7 @@
 #include "scenes/arena/weapons.h"
 #include "scenes/kit/parts.h"
 #include "scenes/kit/widgets.h"
+#include "scenes/sound_bank.h"
 
 namespace arena::scenes {
 namespace {
@@ -158,17 +155,6 @@ void BuildControls(World& w, const ArenaHud& hud) {
         b->onClick.Add(&fungsi, &game::FungsiTombol::GantiSenjata, i);
         if (hud.senjata) b->onClick.Add(hud.senjata, &game::TombolGantiSenjata::GantiWarna, i + 1);
     }
-}
-
-void BuildSoundBank(World& w) {
-    SceneObject& o = w.CreateObject("KumpulanSuara");
-    auto& source = o.AddComponent<audio::AudioSource>();
-    source.volume = 0.8f;
-    auto& bank = o.AddComponent<game::KumpulanSuara>();
-    bank.source = Ref<audio::AudioSource>(&source);
-    if (auto* audio = w.GetSystem<audio::AudioSystem>())
-        for (const char* name : {"click", "defeat", "success", "failure", "jump"})
-            bank.clips.push_back(audio->Clip(name));
 }
 
 // Where another player's objects may be: the arena with room for a jump, a fall off the edge
