@@ -2,12 +2,14 @@
 
 #include "scenes/arena/game_online.h"
 #include "scenes/lobby/lobby_scenes.h"
+#include "scenes/tap_arena/tap_arena.h"
 
 namespace arena::scenes {
 
 void RegisterScenes(World& world) {
     RegisterLobbyScenes(world);
     RegisterGameOnline(world);
+    RegisterTapArena(world);
 }
 
 }  // namespace arena::scenes
