@@ -2,7 +2,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "apps/headless/input_timeline.h"
+#include "apps/headless/script_text.h"
 #include "apps/headless/snapshot.h"
 #include "platform/input/input_system.h"
 #include "scenes/arena/character.h"
@@ -18,9 +18,9 @@ TEST(ArenaHeadless, ScriptedWalkFireAndSwingRunThroughTheRealScene) {
     ASSERT_TRUE(in);
     std::stringstream text;
     text << in.rdbuf();
-    headless::InputTimeline timeline;
+    InputScript script;
     std::string error;
-    ASSERT_TRUE(timeline.Parse(text.str(), &error)) << error;
+    ASSERT_TRUE(headless::CompileScript(text.str(), script, &error)) << error;
 
     World world(1);
     scenes::SetUpGameWorld(world, {.inMemoryStore = true});
@@ -30,7 +30,7 @@ TEST(ArenaHeadless, ScriptedWalkFireAndSwingRunThroughTheRealScene) {
     float loadedAtStart = 0.0f;
     for (int f = 1; f <= 320; ++f) {
         InputFeed feed;
-        timeline.Feed(world, f, feed);
+        script.Fill(world, f, feed);
         if (!feed.Empty()) input->Push(feed);
         world.Step(kDt);
         if (f == 5) {
