@@ -70,6 +70,8 @@ struct Window::Impl {
     bool offscreen = false;
     bool focused = true;
     bool fullscreen = false;
+    bool grabbed = false;
+    bool cursorHidden = false;
     int width = 0;
     int height = 0;
 
@@ -256,6 +258,18 @@ void Window::SetTextInput(bool on) {
         SDL_StartTextInput();
     else
         SDL_StopTextInput();
+}
+
+void Window::SetCursorGrab(bool grab, bool hidden) {
+    if (impl_->offscreen) return;
+    if (grab != impl_->grabbed) {
+        SDL_SetWindowGrab(impl_->window, grab ? SDL_TRUE : SDL_FALSE);
+        impl_->grabbed = grab;
+    }
+    if (hidden != impl_->cursorHidden) {
+        SDL_ShowCursor(hidden ? SDL_DISABLE : SDL_ENABLE);
+        impl_->cursorHidden = hidden;
+    }
 }
 
 double Window::Seconds() const {

@@ -76,6 +76,8 @@ public:
     bool Fullscreen() const;
     // Text typing for input fields (shows the on-screen keyboard where there is one).
     void SetTextInput(bool on);
+    // Keeps the pointer inside the window (grab) and hides it; changes only what differs.
+    void SetCursorGrab(bool grab, bool hidden);
     // A monotonic clock in seconds.
     double Seconds() const;
     // "offscreen", "x11", "wayland", "android", ...

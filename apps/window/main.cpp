@@ -12,10 +12,14 @@
 #include <vector>
 
 #include "apps/parse_number.h"
+#include "platform/ads/ads_client.h"
+#include "platform/app/app_services.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/mixer.h"
 #include "platform/core/world.h"
+#include "platform/services/game_services.h"
+#include "render/ad_overlay.h"
 #include "render/audio_device.h"
 #include "render/game_view.h"
 #include "render/image_file.h"
@@ -39,6 +43,9 @@ struct Options {
     std::string screenshot;
     int frames = -1;  // -1: until closed
     bool stats = false;
+    // Shown advertisements wait for the player; these outcomes are for the rest.
+    ads::AdOutcome adOutcome = ads::AdOutcome::Completed;
+    services::SignInOutcome signIn = services::SignInOutcome::Success;
 };
 
 void PrintHelp() {
@@ -53,6 +60,9 @@ void PrintHelp() {
         "                      as a PNG\n"
         "  --frames N          frames to run (with --screenshot: default 60)\n"
         "  --stats             frame figures in the top left corner (F3 toggles them)\n"
+        "  --ads OUTCOME       advertisements: completed (default: shown, the player closes\n"
+        "                      them), closed (the same), not-loaded or failed\n"
+        "  --sign-in OUTCOME   sign-ins: success (default), cancelled or offline\n"
         "  --help              this text\n"
         "keys: F11 toggles full screen, F3 the figures, Ctrl+Q quits; every other key goes\n"
         "to the game. Without a touch screen the mouse's left button is also a touch.");
@@ -92,6 +102,14 @@ int ParseArguments(int argc, char** argv, Options& o) {
             ok = ParseNumber(value(), o.frames) && o.frames >= 1;
         } else if (a == "--stats") {
             o.stats = true;
+        } else if (a == "--ads") {
+            auto outcome = ads::ParseAdOutcome(value());
+            ok = outcome.has_value();
+            if (ok) o.adOutcome = *outcome;
+        } else if (a == "--sign-in") {
+            auto outcome = services::ParseSignInOutcome(value());
+            ok = outcome.has_value();
+            if (ok) o.signIn = *outcome;
         } else {
             ok = false;
         }
@@ -205,6 +223,16 @@ int main(int argc, char** argv) {
                                        .screenWidth = static_cast<float>(window->Width()),
                                        .screenHeight = static_cast<float>(window->Height())});
         scenes::RegisterDemoScene(world);
+        if (auto* ads = world.GetSystem<ads::AdsClient>()) {
+            ads->SetInteractive(true);
+            ads->SetShowSeconds(5.0);
+            ads->SetDefaultOutcome(options.adOutcome);
+        }
+        if (auto* gs = world.GetSystem<services::GameServices>())
+            gs->SetDefaultOutcome(options.signIn);
+        auto* app = world.GetSystem<app::AppServices>();
+        // Screenshots open nothing on the desktop.
+        if (app && !offscreen) app->SetUrlOpener(app::DesktopOpener());
         audio::Mixer* pulled = nullptr;
         if (sound)
             if (auto* audio = world.GetSystem<audio::AudioSystem>()) pulled = &audio->GetMixer();
@@ -218,6 +246,7 @@ int main(int argc, char** argv) {
         }
 
         render::InputBridge input;
+        render::AdOverlay adOverlay;
         render::GameView view;
         std::vector<render::WindowEvent> events;
         FrameClock clock;
@@ -236,6 +265,7 @@ int main(int argc, char** argv) {
                 if (e.keyName == "F11") window->SetFullscreen(!window->Fullscreen());
                 if (e.keyName == "F3") options.stats = !options.stats;
             }
+            adOverlay.Filter(world, events, window->Width(), window->Height());
             input.Feed(world, events, window->Width(), window->Height(), window->HasTouchScreen());
             double now = window->Seconds();
             // Offscreen frames are evenly spaced, so a picture does not depend on the machine.
@@ -244,6 +274,12 @@ int main(int argc, char** argv) {
             clock.Add(dt);
 
             world.Step(static_cast<float>(dt));
+            if (app && app->QuitRequested()) running = false;
+            if (app) {
+                app::CursorLock lock = app->GetCursorLock();
+                window->SetCursorGrab(lock != app::CursorLock::None,
+                                      lock == app::CursorLock::Locked);
+            }
             if (bool wants = render::InputBridge::WantsText(world); wants != typing) {
                 typing = wants;
                 window->SetTextInput(typing);
@@ -251,6 +287,7 @@ int main(int argc, char** argv) {
 
             renderer->BeginFrame(window->Width(), window->Height());
             view.Draw(*renderer, world);
+            adOverlay.Draw(*renderer, world);
             if (options.stats)
                 DrawHud(*renderer, world, lastStats, clock, view.Stats().overview,
                         SoundLine(pulled, device.DriverName(), false));
