@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/ui/kumpulan_suara.h"
+#include "platform/app/app_services.h"
 #include "platform/core/world.h"
 #include "platform/tween/tween.h"
 
@@ -76,6 +77,11 @@ Routine AnimasiUI::AnimasiTombol() {
         }
         co_await Seconds(WaktuAnimasi);
     }
+}
+
+void AnimasiUI::btn_url(const std::string& URL) {
+    KumpulanSuara::Panggil(suara::kKlik);
+    if (auto* app = GetWorld().GetSystem<app::AppServices>()) app->OpenUrl(URL);
 }
 
 Routine AnimasiUI::AnimasiSendiri() {

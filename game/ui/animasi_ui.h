@@ -31,6 +31,9 @@ public:
     audio::ClipPtr SuaraCustom;
     std::vector<Ref<SceneObject>> Obj_TombolNya;
 
+    // Plays the click, then opens the web address.
+    void btn_url(const std::string& URL);
+
     Vector3 SavedSize() const { return SaveSize; }
 
 protected:
