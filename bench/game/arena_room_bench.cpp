@@ -33,26 +33,22 @@
 #include <vector>
 
 #include "bench/support/alloc_counter.h"
-#include "game/arena/stored_profile.h"
 #include "game/player/fungsi_tombol.h"
 #include "game/player/player_control.h"
-#include "game/player/spawn_char.h"
 #include "game/weapons/weapon_manager.h"
 #include "platform/core/system.h"
 #include "platform/core/world.h"
 #include "platform/input/input_system.h"
 #include "platform/net/engine/network_system.h"
 #include "platform/net/transport/memory_network.h"
-#include "platform/store/store_system.h"
-#include "platform/ui/dropdown.h"
 #include "platform/ui/virtual_joystick.h"
 #include "scenes/arena/game_online.h"
 #include "scenes/arena/pickups.h"
 #include "scenes/arena/weapons.h"
 #include "scenes/game_world.h"
-#include "scenes/lobby/lobby_scenes.h"
 #include "server/core/room_directory.h"
 #include "server/core/room_service.h"
+#include "tests/game/room_entry.h"
 
 namespace {
 
@@ -410,8 +406,7 @@ private:
     bool Join(int i) {
         worlds_.push_back(std::make_unique<World>(std::uint64_t(i + 1)));
         World& w = *worlds_.back();
-        scenes::SetUpGameWorld(w, {.inMemoryStore = true});
-        game::SpawnChar::Offline.In(w) = false;  // the menu's online switch
+        testing::SetUpRoomPlayer(w, "Pemain" + std::to_string(i));
         if (std::getenv("ARENA_BENCH_LOG")) w.GetLog().SetEcho(true, LogLevel::Debug);
         if (i == kMeasured) w.AddSystem<PhaseProbe>();
         auto* net = w.GetSystem<net::NetworkSystem>();
@@ -420,22 +415,9 @@ private:
         s.port = kPort;
         s.appKey = kAppKey;
         net->SetSettings(s);
-        game::profile::SetSavedNama(w.GetSystem<store::StoreSystem>()->Store(),
-                                    "Pemain" + std::to_string(i));
-        w.LoadSceneNow(scenes::kConnectScene);
-        if (!RunUntil([&] { return w.SceneName() == scenes::kLobbyScene; })) return false;
-        if (auto* d = w.Find("DropDownSkin")) d->GetComponent<Dropdown>()->SetValue(i % 4);
-        if (!RunUntil([&] { return w.SceneName() == scenes::kGameOnlineScene; })) return false;
+        if (!testing::EnterThroughLobby(w, i % 4, [this] { Frame(); })) return false;
         Frame(20);
         return true;
-    }
-
-    bool RunUntil(const std::function<bool()>& done, int maxFrames = 600) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done()) return true;
-            Frame();
-        }
-        return done();
     }
 
     // The thumb goes round the stick: a circle of the stick's radius, one lap per kLapSeconds.

@@ -4,19 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
-#include <memory>
+#include <cstdint>
 #include <thread>
+#include <vector>
 
-#include "game/arena/stored_profile.h"
-#include "game/player/spawn_char.h"
 #include "platform/core/world.h"
 #include "platform/net/engine/network_identity.h"
-#include "platform/net/engine/network_system.h"
-#include "platform/store/store_system.h"
-#include "scenes/game_world.h"
-#include "scenes/lobby/lobby_scenes.h"
-#include "tests/server/service_process.h"
+#include "tests/game/lobby/players_over_enet.h"
 
 namespace arena::testing {
 namespace {
@@ -24,74 +18,39 @@ namespace {
 constexpr const char* kKey = "pause-in-room-test-key";
 using Clock = std::chrono::steady_clock;
 
-struct PlayerGame {
-    PlayerGame(std::uint16_t port, const std::string& name) {
-        scenes::SetUpGameWorld(world, {.inMemoryStore = true});
-        if (!world.HasScene("GameOnline")) world.RegisterScene("GameOnline", [](World&) {});
-        world.RegisterTemplate("Kotak", [](SceneObject& o) {
-            o.SetTag("Kotak");
-            o.AddComponent<net::NetworkIdentity>();
-        });
-        game::SpawnChar::Offline.In(world) = false;
-        net::NetworkSettings s;
-        s.port = port;
-        s.appKey = kKey;
-        net = world.GetSystem<net::NetworkSystem>();
-        net->SetSettings(s);
-        game::profile::SetSavedNama(world.GetSystem<store::StoreSystem>()->Store(), name);
-        world.LoadSceneNow(scenes::kConnectScene);
-    }
-    bool InArena() const { return world.SceneName() == "GameOnline" && net->Client()->InRoom(); }
-    std::vector<SceneObject*> BoxList() {
-        std::vector<SceneObject*> out;
-        world.FindAllWithTag("Kotak", out);
-        return out;
-    }
-    int Boxes() { return static_cast<int>(BoxList().size()); }
-    World world;
-    net::NetworkSystem* net = nullptr;
-};
+std::vector<SceneObject*> Boxes(PlayerOverEnet& p) {
+    std::vector<SceneObject*> out;
+    p.world.FindAllWithTag("Kotak", out);
+    return out;
+}
 
 TEST(PauseInRoom, AServicedConnectionOutlastsThePeerTimeOutAndCatchesUpInOrder) {
     const std::uint16_t port = FreePortPair();
     ASSERT_NE(port, 0);
-    ServiceProcess service(port, kKey);
-    std::vector<std::unique_ptr<PlayerGame>> games;
-    auto step = [](PlayerGame& g) { g.world.Step(1.0f / 60.0f); };
-    auto runUntil = [&](const std::function<bool()>& done, std::chrono::seconds limit) {
-        const auto deadline = Clock::now() + limit;
-        while (!done() && Clock::now() < deadline) {
-            for (auto& g : games) step(*g);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return done();
+    PlayersOverEnet players(port, kKey);
+    auto boxTemplate = [](World& w) {
+        w.RegisterTemplate("Kotak", [](SceneObject& o) {
+            o.SetTag("Kotak");
+            o.AddComponent<net::NetworkIdentity>();
+        });
     };
-    games.push_back(std::make_unique<PlayerGame>(port, "Ana"));
-    ASSERT_TRUE(runUntil(
-        [&] {
-            PlayerGame& g = *games[0];
-            if (g.net->Client() && g.net->Client()->state() == net::SessionState::kDisconnected)
-                g.net->ConnectUsingSettings();  // the service may still be binding
-            return g.InArena();
-        },
-        std::chrono::seconds(10)));
-    games.push_back(std::make_unique<PlayerGame>(port, "Budi"));
-    games.push_back(std::make_unique<PlayerGame>(port, "Citra"));
-    ASSERT_TRUE(runUntil(
-        [&] {
-            return games[1]->InArena() && games[2]->InArena() &&
-                   games[0]->net->Players().size() == 3;
-        },
-        std::chrono::seconds(10)));
-    PlayerGame& active = *games[0];
-    PlayerGame& paused = *games[1];     // its loop keeps the connection serviced
-    PlayerGame& neglected = *games[2];  // its loop does nothing: the control
+    players.Add("Ana", boxTemplate);
+    ASSERT_TRUE(players.FirstInArena());
+    players.Add("Budi", boxTemplate);
+    players.Add("Citra", boxTemplate);
+    ASSERT_TRUE(players.RunUntil([&] {
+        return players[1].InArena() && players[2].InArena() &&
+               players[0].net->Players().size() == 3;
+    }));
+    PlayerOverEnet& active = players[0];
+    PlayerOverEnet& paused = players[1];     // its loop keeps the connection serviced
+    PlayerOverEnet& neglected = players[2];  // its loop does nothing: the control
 
     // Longer than the service's longest peer time-out (5 s): the neglected game is dropped.
     const auto resume = Clock::now() + std::chrono::milliseconds(7000);
     int made = 0;
     while (Clock::now() < resume) {
-        step(active);
+        active.Step();
         if (made < 3 && Clock::now() > resume - std::chrono::milliseconds(6000 - 1500 * made)) {
             ASSERT_NE(active.net->Instantiate("Kotak", {static_cast<float>(made), 0, 0}, {}),
                       nullptr);
@@ -101,13 +60,13 @@ TEST(PauseInRoom, AServicedConnectionOutlastsThePeerTimeOutAndCatchesUpInOrder) 
         std::this_thread::sleep_for(std::chrono::milliseconds(16));
     }
     ASSERT_EQ(made, 3);
-    EXPECT_EQ(paused.Boxes(), 0) << "nothing reaches the game while it is paused";
+    EXPECT_TRUE(Boxes(paused).empty()) << "nothing reaches the game while it is paused";
 
-    ASSERT_TRUE(runUntil([&] { return paused.Boxes() == 3 && active.net->Players().size() == 2; },
-                         std::chrono::seconds(10)));
+    ASSERT_TRUE(players.RunUntil(
+        [&] { return Boxes(paused).size() == 3 && active.net->Players().size() == 2; }));
     EXPECT_TRUE(paused.net->Client()->InRoom());
     EXPECT_EQ(paused.world.SceneName(), "GameOnline");
-    auto boxes = paused.BoxList();
+    auto boxes = Boxes(paused);
     ASSERT_EQ(boxes.size(), 3u);
     for (int i = 0; i < 3; ++i)  // created in the order they were sent
         EXPECT_FLOAT_EQ(boxes[static_cast<std::size_t>(i)]->Position().x, static_cast<float>(i));

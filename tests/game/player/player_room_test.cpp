@@ -1,73 +1,48 @@
 // The character in a room of the real room service (in-memory transport), several players'
 // games side by side, each entering through the lobby as a real run does.
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <map>
 
 #include "game/arena/stored_profile.h"
-#include "game/player/spawn_char.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/input/input_script.h"
 #include "platform/net/engine/network_identity.h"
 #include "platform/net/engine/network_transform.h"
 #include "platform/store/store_system.h"
-#include "platform/ui/dropdown.h"
 #include "platform/ui/text.h"
 #include "scenes/arena/character.h"
 #include "scenes/arena/game_online.h"
 #include "scenes/arena/pickups.h"
 #include "scenes/arena/weapons.h"
-#include "scenes/game_world.h"
-#include "scenes/lobby/lobby_scenes.h"
 #include "tests/game/player/player_fixture.h"
-#include "tests/platform/net/engine/net_world_fixture.h"
+#include "tests/game/players_in_room.h"
 
 namespace arena::testing {
 namespace {
 
 using game::PlayerControl;
 
-class ArenaRoom : public NetWorldFixture {
+class ArenaRoom : public PlayersInRoom {
 protected:
     Game& Join(const std::string& name, int skin) {
-        Game& g = AddGame([](World& w) {
-            scenes::SetUpGameWorld(w, {.inMemoryStore = true});
-            game::SpawnChar::Offline.In(w) = false;  // the menu's online switch
-        });
-        profile::SetSavedNama(g.world.GetSystem<store::StoreSystem>()->Store(), name);
-        g.world.LoadSceneNow(scenes::kConnectScene);
-        RunUntil([&] { return g.world.SceneName() == scenes::kLobbyScene; });
-        if (auto* d = g.world.Find("DropDownSkin")) d->GetComponent<Dropdown>()->SetValue(skin);
-        RunUntil([&] { return g.world.SceneName() == scenes::kGameOnlineScene; });
-        Frame(20);
+        Game& g = PlayersInRoom::Join(name, skin);
         skins_[g.net->LocalActor()] = skin;
         names_[g.net->LocalActor()] = name;
         return g;
-    }
-    void RunUntil(const std::function<bool()>& done, int maxFrames = 240) {
-        for (int i = 0; i < maxFrames && !done(); ++i) Frame();
     }
     static std::vector<PlayerControl*> Characters(Game& g) {
         std::vector<PlayerControl*> out;
         g.world.FindObjectsOfType(out);
         return out;
     }
-    // The copy in `g` of the character that `owner` plays.
     static PlayerControl* CopyOf(Game& g, Game& owner) {
-        for (PlayerControl* pc : Characters(g))
-            if (pc->view->Owner() == owner.net->LocalActor()) return pc;
-        return nullptr;
+        return PlayersInRoom::CopyOf<PlayerControl>(g, owner);
     }
     static PlayerControl& Mine(Game& g) { return *CopyOf(g, g); }
     static game::FungsiTombol& Buttons(Game& g) {
         return *g.world.FindObjectOfType<game::FungsiTombol>();
-    }
-    template <class F>
-    static void In(Game& g, F&& f) {
-        WorldScope scope(g.world);
-        f();
     }
     std::map<net::ActorNumber, int> skins_;
     std::map<net::ActorNumber, std::string> names_;

@@ -1,49 +1,17 @@
 // A gun held down in a room of the real room service with its default limits: every bullet in
 // flight sends its own state, and the player must stay in the room however long it fires.
-#include <functional>
 
-#include "game/arena/stored_profile.h"
 #include "game/player/fungsi_tombol.h"
 #include "game/player/player_control.h"
-#include "game/player/spawn_char.h"
 #include "game/weapons/weapon_manager.h"
-#include "platform/store/store_system.h"
 #include "scenes/arena/game_online.h"
 #include "scenes/arena/weapons.h"
-#include "scenes/game_world.h"
-#include "scenes/lobby/lobby_scenes.h"
-#include "tests/platform/net/engine/net_world_fixture.h"
+#include "tests/game/players_in_room.h"
 
 namespace arena::testing {
 namespace {
 
-class FiringRoom : public NetWorldFixture {
-protected:
-    Game& Join(const std::string& name) {
-        Game& g = AddGame([](World& w) {
-            scenes::SetUpGameWorld(w, {.inMemoryStore = true});
-            game::SpawnChar::Offline.In(w) = false;
-        });
-        game::profile::SetSavedNama(g.world.GetSystem<store::StoreSystem>()->Store(), name);
-        g.world.LoadSceneNow(scenes::kConnectScene);
-        for (int i = 0; i < 600 && g.world.SceneName() != scenes::kGameOnlineScene; ++i) Frame();
-        Frame(20);
-        return g;
-    }
-    static game::PlayerControl* Mine(Game& g) {
-        WorldScope scope(g.world);
-        std::vector<game::PlayerControl*> all;
-        g.world.FindObjectsOfType(all);
-        for (game::PlayerControl* pc : all)
-            if (pc->IsLocal()) return pc;
-        return nullptr;
-    }
-    static std::size_t Bullets(Game& g, const char* tag) {
-        std::vector<SceneObject*> out;
-        g.world.FindAllWithTag(tag, out);
-        return out.size();
-    }
-};
+using FiringRoom = PlayersInRoom;
 
 TEST_F(FiringRoom, APlayerHoldingEachGunDownStaysInTheRoomAndTheOthersSeeItsBullets) {
     Game& a = Join("Ana");
@@ -58,7 +26,7 @@ TEST_F(FiringRoom, APlayerHoldingEachGunDownStaysInTheRoomAndTheOthersSeeItsBull
         SCOPED_TRACE(c.bullet);
         {
             WorldScope scope(a.world);
-            game::PlayerControl* me = Mine(a);
+            game::PlayerControl* me = Mine<game::PlayerControl>(a);
             ASSERT_NE(me, nullptr);
             auto* buttons = a.world.FindObjectOfType<game::FungsiTombol>();
             buttons->GantiSenjata(c.gun);
@@ -69,7 +37,7 @@ TEST_F(FiringRoom, APlayerHoldingEachGunDownStaysInTheRoomAndTheOthersSeeItsBull
         std::size_t most = 0;
         for (int f = 0; f < 6 * 60; ++f) {
             Frame();
-            most = std::max(most, Bullets(b, c.bullet));
+            most = std::max(most, Tagged(b, c.bullet));
         }
         EXPECT_TRUE(a.net->InRoom());
         EXPECT_TRUE(b.net->InRoom());

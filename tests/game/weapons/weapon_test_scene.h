@@ -17,7 +17,8 @@ inline constexpr const char* kKarakterUji = "KarakterUji";
 // The weapons' share of the arena: a floor, the main camera behind the origin looking +z,
 // the heads-up display, and a character carrying the weapons with a muzzle in front of it.
 // The character's own controller is left out, so each test drives the weapon manager itself.
-inline void RegisterWeaponTestScene(World& world) {
+// The scene is registered as `scene` (a room test puts it in the arena's place).
+inline void RegisterWeaponTestScene(World& world, const char* scene = kArenaUji) {
     scenes::RegisterWeaponTemplates(world);
     world.RegisterTemplate(kKarakterUji, [](SceneObject& root) {
         root.AddComponent<net::NetworkIdentity>();
@@ -26,7 +27,7 @@ inline void RegisterWeaponTestScene(World& world) {
         SceneObject& muzzle = root.GetWorld().CreateObject("Moncong", &root);
         muzzle.SetLocalPosition({0.4f, 1.2f, 1.2f});
     });
-    world.RegisterScene(kArenaUji, [](World& w) {
+    world.RegisterScene(scene, [](World& w) {
         SceneObject& floor = w.CreateObject("Lantai");
         floor.SetPosition({0.0f, -0.5f, 0.0f});
         floor.AddComponent<BoxCollider>().size = {100.0f, 1.0f, 100.0f};

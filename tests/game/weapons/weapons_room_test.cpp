@@ -1,46 +1,25 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "game/arena/game_system_online.h"
-#include "game/player/spawn_char.h"
 #include "game/weapons/sirak_auto_destroy.h"
 #include "game/weapons/weapon_manager.h"
-#include "scenes/game_world.h"
+#include "tests/game/players_in_room.h"
 #include "tests/game/weapons/weapon_test_scene.h"
-#include "tests/platform/net/engine/net_world_fixture.h"
 
 namespace arena::testing {
 namespace {
 
 // Several players' games in one room of the real room service, on the in-memory transport.
-class WeaponsRoomTest : public NetWorldFixture {
+class WeaponsRoomTest : public PlayersInRoom {
 protected:
-    // A player who connects, creates or joins the room, gets the arena and spawns a character.
-    Game& Join(bool create) {
-        Game& g = AddGame([](World& w) {
-            scenes::SetUpGameWorld(w, {.inMemoryStore = true});
-            RegisterWeaponTestScene(w);
-        });
-        {
-            WorldScope s(g.world);
-            game::SpawnChar::Offline = false;
-        }
-        EXPECT_TRUE(g.net->ConnectUsingSettings());
-        RunUntil([&] { return g.net->IsConnected() && g.net->CountOfRooms() >= 0; });
-        Frame(2);
-        if (create) {
-            EXPECT_TRUE(g.net->CreateRoom("senjata", 5, true));
-            RunUntil([&] { return g.net->InRoom(); });
-            g.net->LoadLevel(kArenaUji);
-        } else {
-            EXPECT_TRUE(g.net->JoinRandomRoom());
-        }
-        RunUntil([&] { return g.net->InRoom() && g.world.SceneName() == kArenaUji; });
-        Frame(3);
-        EXPECT_EQ(g.world.SceneName(), kArenaUji);
+    // A player who comes through the lobby into the weapons' test arena, standing in for the
+    // game's, and makes a character there.
+    Game& Join() {
+        Game& g = PlayersInRoom::Join(
+            "", 0, [](World& w) { RegisterWeaponTestScene(w, scenes::kGameOnlineScene); });
         WorldScope s(g.world);
         SceneObject* mine =
             g.net->Instantiate(kKarakterUji, {2.0f * static_cast<float>(games_.size()), 0, 0}, {});
@@ -53,32 +32,13 @@ protected:
         Frame(3);
         return g;
     }
-    void RunUntil(const std::function<bool()>& done, int maxFrames = 120) {
-        for (int i = 0; i < maxFrames && !done(); ++i) Frame();
-    }
-    // The copy, in `in`, of the character that `owner` plays.
     static game::WeaponManager* CharacterOf(Game& in, Game& owner) {
-        std::vector<game::WeaponManager*> all;
-        in.world.FindObjectsOfType(all);
-        for (game::WeaponManager* wm : all)
-            if (wm->GetComponent<net::NetworkIdentity>()->Owner() == owner.net->LocalActor())
-                return wm;
-        return nullptr;
+        return CopyOf<game::WeaponManager>(in, owner);
     }
     static game::WeaponManager& Mine(Game& g) { return *CharacterOf(g, g); }
     static game::GameSystemOnline& Hud(Game& g) {
         WorldScope s(g.world);
         return *game::GameSystemOnline::instance.Get();
-    }
-    template <class F>
-    static void As(Game& g, F&& f) {
-        WorldScope s(g.world);
-        f();
-    }
-    static std::size_t Tagged(Game& g, const char* tag) {
-        std::vector<SceneObject*> out;
-        g.world.FindAllWithTag(tag, out);
-        return out.size();
     }
     // Which models of a character show: in hand, on the back, the melee weapon wielded.
     static std::string Looks(const game::WeaponManager& wm) {
@@ -94,17 +54,17 @@ protected:
 };
 
 TEST_F(WeaponsRoomTest, EveryPlayerIncludingALateJoinerSeesEachCharactersLastWeapons) {
-    Game& a = Join(true);
-    Game& b = Join(false);
-    As(a, [&] {
+    Game& a = Join();
+    Game& b = Join();
+    In(a, [&] {
         auto& wm = Mine(a);
         wm.PakeSenjata(1);
         wm.LepasSenjata(1);
         wm.PakeSenjata(0);
     });
-    As(b, [&] { Mine(b).PakeSenjata(1); });
+    In(b, [&] { Mine(b).PakeSenjata(1); });
     Frame(5);
-    Game& c = Join(false);
+    Game& c = Join();
     Frame(5);
     for (Game* viewer : {&a, &b, &c}) {
         SCOPED_TRACE("game " + std::to_string(viewer->net->LocalActor()));
@@ -118,17 +78,17 @@ TEST_F(WeaponsRoomTest, EveryPlayerIncludingALateJoinerSeesEachCharactersLastWea
 }
 
 TEST_F(WeaponsRoomTest, OnlyTheOwnerSpeaksForACharactersWeaponsAndBadGunsAreDropped) {
-    Game& a = Join(true);
-    Game& b = Join(false);
-    Game& c = Join(false);
+    Game& a = Join();
+    Game& b = Join();
+    Game& c = Join();
     // Another player cannot change a's weapons.
-    As(b, [&] {
+    In(b, [&] {
         auto* copy = CharacterOf(b, a)->GetComponent<net::NetworkIdentity>();
         copy->Rpc("SetSenjata", std::int32_t{0}, true);
         copy->Rpc("SetMelee", false);
     });
     // The owner's own message with a gun the list does not have.
-    As(a, [&] {
+    In(a, [&] {
         Mine(a).GetComponent<net::NetworkIdentity>()->Rpc("SetSenjata", std::int32_t{7}, true);
         Mine(a).GetComponent<net::NetworkIdentity>()->Rpc("SetPunggung", std::int32_t{-3}, true);
     });
@@ -142,16 +102,16 @@ TEST_F(WeaponsRoomTest, OnlyTheOwnerSpeaksForACharactersWeaponsAndBadGunsAreDrop
 }
 
 TEST_F(WeaponsRoomTest, GlobalScoreReachesEveryScoreLabelOnceLateJoinerToo) {
-    Game& a = Join(true);
-    Game& b = Join(false);
-    As(a, [&] { Hud(a).AddGlobalScore(10); });
+    Game& a = Join();
+    Game& b = Join();
+    In(a, [&] { Hud(a).AddGlobalScore(10); });
     EXPECT_EQ(Hud(a).TeksScore->text, "10");  // the sender's own copy at once
     Frame(5);
     EXPECT_EQ(Hud(b).TeksScore->text, "10");
-    Game& c = Join(false);
+    Game& c = Join();
     Frame(5);
     EXPECT_EQ(Hud(c).TeksScore->text, "10");
-    As(b, [&] { Hud(b).AddGlobalScore(5); });
+    In(b, [&] { Hud(b).AddGlobalScore(5); });
     Frame(5);
     for (Game* g : {&a, &b, &c}) {
         EXPECT_EQ(Hud(*g).DataScore, 15);
@@ -160,10 +120,10 @@ TEST_F(WeaponsRoomTest, GlobalScoreReachesEveryScoreLabelOnceLateJoinerToo) {
 }
 
 TEST_F(WeaponsRoomTest, ABulletIsRemovedForEveryoneByTheOneWhoFiredIt) {
-    Game& a = Join(true);
-    Game& b = Join(false);
-    Game& c = Join(false);
-    As(a, [&] {
+    Game& a = Join();
+    Game& b = Join();
+    Game& c = Join();
+    In(a, [&] {
         auto& wm = Mine(a);
         wm.PakeSenjata(0);
         wm.PeluruNembak(wm.Object().FindChild("Moncong"),
@@ -175,7 +135,7 @@ TEST_F(WeaponsRoomTest, ABulletIsRemovedForEveryoneByTheOneWhoFiredIt) {
     SceneObject* onB = b.world.FindWithTag(scenes::kPeluruPistol);
     const float startZ = onB->Position().z;
     // Another player's copy does not remove the bullet, not even when asked to.
-    As(b, [&] { onB->GetComponent<game::SirakAutoDestroy>()->PeluruHancur(); });
+    In(b, [&] { onB->GetComponent<game::SirakAutoDestroy>()->PeluruHancur(); });
     Frame(10);
     for (Game* g : {&a, &b, &c}) EXPECT_EQ(Tagged(*g, scenes::kPeluruPistol), 1u);
     EXPECT_GT(b.world.FindWithTag(scenes::kPeluruPistol)->Position().z, startZ + 5.0f);
