@@ -198,15 +198,16 @@ int Run(const RunOptions& o, std::ostream& out, std::ostream& err) {
         return 1;
     }
 
+    // Frames paced to the wall clock: always in the lobby, which waits on the network, and in
+    // the arena when asked, so that a room's other players see this one at their own pace.
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point started = Clock::now();
-    std::int64_t stepped = 0;
-    auto step = [&] {
-        ++stepped;
-        if (o.realtime)
-            std::this_thread::sleep_until(
-                started + std::chrono::duration_cast<Clock::duration>(
-                              std::chrono::duration<double>(o.dt * static_cast<double>(stepped))));
+    Clock::time_point paceFrom = Clock::now();
+    std::int64_t paced = 0;
+    auto pace = [&] {
+        ++paced;
+        std::this_thread::sleep_until(
+            paceFrom + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double>(o.dt * static_cast<double>(paced))));
     };
     auto ended = [&]() { return watch && !watch->ended.empty(); };
 
@@ -217,10 +218,11 @@ int Run(const RunOptions& o, std::ostream& out, std::ostream& err) {
         std::int64_t f = 0;
         for (; f < lobbyFrames && world.SceneName() != scenes::kGameOnlineScene && !ended(); ++f) {
             world.Step(o.dt);
-            step();
+            pace();
         }
         if (ended()) {
-            err << "arena-headless: the room service ended the session: " << watch->ended << "\n";
+            err << "arena-headless: the session with the room service ended: " << watch->ended
+                << "\n";
             return 1;
         }
         if (world.SceneName() != scenes::kGameOnlineScene) {
@@ -231,15 +233,18 @@ int Run(const RunOptions& o, std::ostream& out, std::ostream& err) {
     }
 
     auto* input = world.GetSystem<InputSystem>();
+    paceFrom = Clock::now();
+    paced = 0;
     for (std::int64_t f = 1; f <= o.frames; ++f) {
         InputFeed feed;
         script.Fill(world, f, feed);
         if (input && !feed.Empty()) input->Push(feed);
         world.Step(o.dt);
-        step();
+        if (o.realtime) pace();
         if (ended()) {
             out << SnapshotLine(world, o, logFrom) << "\n";
-            err << "arena-headless: the room service ended the session: " << watch->ended << "\n";
+            err << "arena-headless: the session with the room service ended: " << watch->ended
+                << "\n";
             return 1;
         }
         if (o.every > 0 && f % o.every == 0 && f != o.frames)
