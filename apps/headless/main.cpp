@@ -5,8 +5,10 @@
 #include <string>
 
 #include "apps/headless/runner.h"
+#include "platform/physics/bullet_memory.h"
 
 int main(int argc, char** argv) {
+    arena::physics::UseBulletBlockPool();  // before anything of Bullet exists
     arena::headless::RunOptions options;
     std::string error;
     switch (arena::headless::ParseArguments(argc, argv, options, error)) {

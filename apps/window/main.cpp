@@ -18,6 +18,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/audio/mixer.h"
 #include "platform/core/world.h"
+#include "platform/physics/bullet_memory.h"
 #include "platform/services/game_services.h"
 #include "render/ad_overlay.h"
 #include "render/audio_device.h"
@@ -177,6 +178,7 @@ void DrawHud(render::Renderer& r, const World& world, const render::RenderStats&
 }  // namespace
 
 int main(int argc, char** argv) {
+    arena::physics::UseBulletBlockPool();  // before anything of Bullet exists
     Options options;
     if (int rc = ParseArguments(argc, argv, options)) return rc == 1 ? 0 : rc;
     bool offscreen = !options.screenshot.empty();

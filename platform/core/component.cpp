@@ -5,6 +5,24 @@
 
 namespace arena {
 
+namespace detail {
+namespace {
+thread_local std::shared_ptr<LifeToken> t_nextToken;
+}
+
+std::shared_ptr<LifeToken> ComponentToken() {
+    if (!t_nextToken) return std::make_shared<LifeToken>();
+    std::shared_ptr<LifeToken> token = std::move(t_nextToken);
+    token->alive = true;
+    ++token->generation;
+    return token;
+}
+
+void SetNextComponentToken(std::shared_ptr<LifeToken> token) {
+    t_nextToken = std::move(token);
+}
+}  // namespace detail
+
 Component::~Component() = default;
 
 World& Component::GetWorld() const {

@@ -13,11 +13,18 @@ namespace arena {
 class SceneObject;
 class World;
 
+namespace detail {
+// A new life token, or the one of the pooled storage this component is being built in.
+std::shared_ptr<LifeToken> ComponentToken();
+// Hands `token` to the next component constructed on this thread.
+void SetNextComponentToken(std::shared_ptr<LifeToken> token);
+}  // namespace detail
+
 // A piece of behaviour owned by a scene object. The world calls the hooks below; their exact
 // order is written down in docs/architecture.md.
 class Component {
 public:
-    Component() : token_(std::make_shared<LifeToken>()) {}
+    Component() : token_(detail::ComponentToken()) {}
     virtual ~Component();
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;

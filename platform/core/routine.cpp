@@ -1,6 +1,57 @@
 #include "platform/core/routine.h"
 
+#include <new>
+
 namespace arena {
+
+namespace {
+// Coroutine frames by size class of 64 bytes, kept on a free list per thread once ended.
+constexpr std::size_t kFrameClass = 64;
+constexpr std::size_t kFrameClasses = 64;  // frames up to 4 KiB; larger ones go to the heap
+
+struct FreeFrame {
+    FreeFrame* next;
+};
+
+struct FrameLists {
+    FreeFrame* heads[kFrameClasses] = {};
+    ~FrameLists() {
+        for (FreeFrame*& head : heads)
+            while (head) {
+                FreeFrame* f = head;
+                head = f->next;
+                ::operator delete(f);
+            }
+    }
+};
+
+thread_local FrameLists t_frames;
+
+std::size_t FrameClass(std::size_t size) {
+    return (size + kFrameClass - 1) / kFrameClass;
+}
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    const std::size_t c = FrameClass(size);
+    if (c >= kFrameClasses) return ::operator new(size);
+    if (FreeFrame* f = t_frames.heads[c]) {
+        t_frames.heads[c] = f->next;
+        return f;
+    }
+    return ::operator new(c* kFrameClass);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) {
+    const std::size_t c = FrameClass(size);
+    if (c >= kFrameClasses) {
+        ::operator delete(frame);
+        return;
+    }
+    auto* f = static_cast<FreeFrame*>(frame);
+    f->next = t_frames.heads[c];
+    t_frames.heads[c] = f;
+}
 
 RoutineScheduler::RoutineScheduler() {
     slots_.reserve(64);

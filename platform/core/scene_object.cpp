@@ -4,10 +4,68 @@
 
 namespace arena {
 
-SceneObject::SceneObject(World& world, std::uint64_t id, std::string name)
-    : world_(&world), id_(id), name_(std::move(name)), token_(std::make_shared<LifeToken>()) {}
+SceneObject::SceneObject(World& world, std::uint64_t id, std::string_view name)
+    : world_(&world), id_(id), name_(name), token_(std::make_shared<LifeToken>()) {}
 
-SceneObject::~SceneObject() = default;
+SceneObject::~SceneObject() {
+    FreeSpares();
+}
+
+void* SceneObject::TakeSpare(const std::type_info& type) {
+    for (std::size_t i = 0; i < spares_.size(); ++i) {
+        if (*spares_[i].type != type) continue;
+        void* storage = spares_[i].storage;
+        detail::SetNextComponentToken(std::move(spares_[i].token));
+        spares_.erase(spares_.begin() + static_cast<long>(i));
+        return storage;
+    }
+    return nullptr;
+}
+
+void SceneObject::Park() {
+    for (auto& owned : components_) {
+        Component* c = owned.release();
+        void* storage = dynamic_cast<void*>(c);
+        const std::type_info* type = &typeid(*c);
+        std::shared_ptr<LifeToken> token = std::move(c->token_);
+        c->~Component();
+        spares_.push_back({storage, type, std::move(token)});
+    }
+    components_.clear();
+    children_.clear();
+    parent_ = nullptr;
+}
+
+void SceneObject::FreeSpares() {
+    for (SpareComponent& s : spares_) ::operator delete(s.storage);
+    spares_.clear();
+}
+
+void SceneObject::Reuse(std::uint64_t id, std::string_view name) {
+    id_ = id;
+    name_.assign(name);
+    tag_.assign("Untagged");
+    tagId_ = 0;
+    layer_ = 0;
+    parent_ = nullptr;
+    children_.clear();
+    localPosition_ = {};
+    localRotation_ = {};
+    localScale_ = {1.0f, 1.0f, 1.0f};
+    ++transformVersion_;
+    activeSelf_ = true;
+    activeInHierarchy_ = false;
+    destroyPending_ = false;
+    keepAcrossLoads_ = false;
+    building_ = false;
+    dead_ = false;
+    pooled_ = false;
+    poolBroken_ = false;
+    partOf_.Reset();
+    parts_.clear();
+    token_->alive = true;
+    ++token_->generation;
+}
 
 void SceneObject::Attach(std::unique_ptr<Component> c) {
     Component& comp = *c;

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,9 @@
 namespace arena {
 
 class World;
+namespace detail {
+struct TemplateRecord;
+}
 
 // A node of the scene: name, tag, layer, activation, parent and children, a transform, and
 // the components it owns. Created and owned by the world.
@@ -97,12 +102,16 @@ public:
     std::uint64_t TransformVersion() const;
 
     // Components.
+    // On an object taken from its template's pool, the component is built in the storage of
+    // the pooled one of its type (a fresh object all the same: its constructor runs).
     template <class T, class... Args>
     T& AddComponent(Args&&... args) {
-        auto c = std::make_unique<T>(std::forward<Args>(args)...);
-        T& ref = *c;
-        Attach(std::move(c));
-        return ref;
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+        void* storage = spares_.empty() ? nullptr : TakeSpare(typeid(T));
+        T* c = storage ? new (storage) T(std::forward<Args>(args)...)
+                       : new T(std::forward<Args>(args)...);
+        Attach(std::unique_ptr<Component>(c));
+        return *c;
     }
     template <class T>
     T* GetComponent() const {
@@ -148,9 +157,22 @@ public:
 private:
     friend class World;
     friend class Component;
-    SceneObject(World& world, std::uint64_t id, std::string name);
+    SceneObject(World& world, std::uint64_t id, std::string_view name);
+
+    // The storage of a component destroyed with this object, kept for its template's pool.
+    struct SpareComponent {
+        void* storage;
+        const std::type_info* type;
+        std::shared_ptr<LifeToken> token;
+    };
 
     void Attach(std::unique_ptr<Component> c);
+    void* TakeSpare(const std::type_info& type);
+    // Pool: the components go (destructed, their storage kept); the object waits for reuse.
+    void Park();
+    // Pool: the object as CreateObject makes it, with a new id; Refs to its last life stay empty.
+    void Reuse(std::uint64_t id, std::string_view name);
+    void FreeSpares();
     void Touch() { ++transformVersion_; }
     void UpdateHierarchyActivation(bool parentActive);
     void WorldTransform(Vector3& position, Quaternion& rotation, Vector3& scale) const;
@@ -177,6 +199,15 @@ private:
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
     std::shared_ptr<LifeToken> token_;
+    // Template pools: the record of the template that made this root and the objects its
+    // builder made (this one first); a parked object's component storage.
+    detail::TemplateRecord* template_ = nullptr;
+    std::vector<SceneObject*> parts_;
+    std::vector<SpareComponent> spares_;
+    Ref<SceneObject> partOf_;  // the root whose builder made this object (not set on a root)
+    std::uint64_t poolMark_ = 0;
+    bool pooled_ = false;
+    bool poolBroken_ = false;  // a part died apart from the rest: this copy is not pooled
 };
 
 template <class T>

@@ -63,6 +63,7 @@ World::~World() {
     EndOfFrameDestruction();
     routines_.StopEverything();
     objects_.clear();
+    for (auto& [name, record] : templates_) FreePool(record);
     systemIndex_.clear();
     systems_.clear();
     locals_.clear();
@@ -79,11 +80,23 @@ struct World::BuildScope {
     WorldScope scope;
 };
 
-SceneObject& World::NewObject(std::string name, SceneObject* parent) {
-    auto obj =
-        std::unique_ptr<SceneObject>(new SceneObject(*this, nextObjectId_++, std::move(name)));
+SceneObject& World::NewObject(std::string_view name, SceneObject* parent) {
+    SceneObject* reused = nullptr;
+    if (recorder_ && recorder_->source && recorder_->next < recorder_->source->size()) {
+        reused = (*recorder_->source)[recorder_->next++];
+        reused->Reuse(nextObjectId_++, name);
+    }
+    auto obj = std::unique_ptr<SceneObject>(reused ? reused
+                                                   : new SceneObject(*this, nextObjectId_++, name));
     SceneObject& o = *obj;
     objects_.push_back(std::move(obj));
+    if (recorder_) {
+        if (!recorder_->root)
+            recorder_->root = &o;
+        else
+            o.partOf_ = Ref<SceneObject>(recorder_->root);
+        recorder_->root->parts_.push_back(&o);
+    }
     if (parent) {
         o.parent_ = parent;
         parent->children_.push_back(&o);
@@ -98,13 +111,13 @@ SceneObject& World::NewObject(std::string name, SceneObject* parent) {
 
 SceneObject& World::CreateObject(std::string name, SceneObject* parent) {
     WorldScope scope(*this);
-    return NewObject(std::move(name), parent);
+    return NewObject(name, parent);
 }
 
 SceneObject& World::BuildObject(std::string name, const TemplateBuilder& build,
                                 SceneObject* parent) {
     BuildScope scope(*this);
-    SceneObject& o = NewObject(std::move(name), parent);
+    SceneObject& o = NewObject(name, parent);
     if (build) build(o);
     return o;
 }
@@ -122,18 +135,64 @@ SceneObject* World::Instantiate(std::string_view templateName, Vector3 position,
         log_.Error("Instantiate: no template named '" + std::string(templateName) + "'");
         return nullptr;
     }
-    BuildScope scope(*this);
-    SceneObject& o = NewObject(std::string(templateName), parent);
-    it->second(o);
-    o.SetPositionAndRotation(position, rotation);
-    if (prepare) prepare(o);
-    return &o;
+    detail::TemplateRecord& record = it->second;
+    // A pooled copy gives its objects back in the order the builder made them; the builder
+    // runs as for a new copy and takes them one by one.
+    PartRecorder recorder;
+    if (!record.building && !record.free.empty()) {
+        SceneObject* pooled = record.free.back();
+        record.free.pop_back();
+        record.scratch.clear();
+        record.scratch.swap(pooled->parts_);
+        recorder.source = &record.scratch;
+    }
+    PartRecorder* outer = recorder_;
+    const bool wasBuilding = record.building;
+    record.building = true;
+    SceneObject* made = nullptr;
+    {
+        BuildScope scope(*this);
+        recorder_ = &recorder;
+        SceneObject& o = NewObject(templateName, parent);
+        o.template_ = &record;
+        record.build(o);
+        o.SetPositionAndRotation(position, rotation);
+        if (prepare) prepare(o);
+        recorder_ = outer;
+        if (recorder.source) {
+            // What this build did not take again goes now.
+            for (std::size_t i = recorder.next; i < record.scratch.size(); ++i)
+                delete record.scratch[i];
+            record.scratch.clear();
+            for (SceneObject* part : o.parts_) part->FreeSpares();
+        }
+        made = &o;
+    }
+    record.building = wasBuilding;
+    return made;
+}
+
+std::size_t World::PooledCount(std::string_view templateName) const {
+    auto it = templates_.find(templateName);
+    return it == templates_.end() ? 0 : it->second.free.size();
+}
+
+void World::FreePool(detail::TemplateRecord& record) {
+    for (SceneObject* root : record.free) {
+        for (std::size_t i = root->parts_.size(); i-- > 1;) delete root->parts_[i];
+        delete root;
+    }
+    record.free.clear();
 }
 
 void World::FlushBuilt() {
     // Everything built in the outermost scope wakes together, in creation order, so a
-    // component's OnCreate already sees its siblings and the whole template.
-    std::vector<SceneObject*> built;
+    // component's OnCreate already sees its siblings and the whole template. A component's
+    // OnCreate may build more, which wakes in a nested call: each depth has its own list.
+    if (flushScratch_.size() <= static_cast<std::size_t>(flushDepth_)) flushScratch_.emplace_back();
+    std::vector<SceneObject*>& built = flushScratch_[static_cast<std::size_t>(flushDepth_)];
+    ++flushDepth_;
+    built.clear();
     built.swap(built_);
     for (SceneObject* o : built) o->building_ = false;
     for (SceneObject* o : built) {
@@ -146,6 +205,10 @@ void World::FlushBuilt() {
             if (c.enabled_ && o->activeInHierarchy_) MakeLive(c);
         }
     }
+    --flushDepth_;
+    // The emptied list takes the place of built_, so both keep their room.
+    built.clear();
+    if (built_.empty()) built.swap(built_);
 }
 
 void World::CreateIfNeeded(Component& c) {
@@ -216,7 +279,9 @@ void World::Destroy(SceneObject& object, float delaySeconds) {
 void World::MarkDestroy(SceneObject& o) {
     if (o.destroyPending_) return;
     // The whole subtree goes; descendants already queued are skipped when their turn comes.
-    std::vector<SceneObject*> stack{&o};
+    std::vector<SceneObject*>& stack = markScratch_;
+    stack.clear();
+    stack.push_back(&o);
     while (!stack.empty()) {
         SceneObject* s = stack.back();
         stack.pop_back();
@@ -247,8 +312,34 @@ void World::DestroyComponentNow(Component& c) {
     if (it != o->components_.end()) o->components_.erase(it);
 }
 
+void World::MarkForPool(SceneObject& root) {
+    detail::TemplateRecord* record = root.template_;
+    if (!record || root.poolBroken_ || root.parts_.empty() || root.parts_[0] != &root) return;
+    if (record->free.size() + record->parking >= kPoolLimit) return;
+    // Pooled only when the subtree is exactly what the builder made: nothing added under it,
+    // nothing of it moved away or destroyed before.
+    ++poolMark_;
+    for (SceneObject* part : root.parts_) part->poolMark_ = poolMark_;
+    std::vector<SceneObject*>& stack = poolScratch_;
+    stack.clear();
+    stack.push_back(&root);
+    std::size_t count = 0;
+    while (!stack.empty()) {
+        SceneObject* s = stack.back();
+        stack.pop_back();
+        if (s->poolMark_ != poolMark_) return;
+        ++count;
+        for (SceneObject* c : s->children_) stack.push_back(c);
+    }
+    if (count != root.parts_.size()) return;
+    for (SceneObject* part : root.parts_) part->pooled_ = true;
+    ++record->parking;
+}
+
 void World::DestroyNow(SceneObject& root) {
-    std::vector<SceneObject*> subtree{&root};
+    std::vector<SceneObject*>& subtree = subtreeScratch_;
+    subtree.clear();
+    subtree.push_back(&root);
     for (std::size_t i = 0; i < subtree.size(); ++i)
         for (SceneObject* c : subtree[i]->children_) subtree.push_back(c);
     for (SceneObject* o : subtree)
@@ -266,6 +357,11 @@ void World::DestroyNow(SceneObject& root) {
         }
     if (root.parent_) std::erase(root.parent_->children_, &root);
     root.parent_ = nullptr;
+    for (SceneObject* o : subtree)
+        if (o->template_) MarkForPool(*o);
+    for (SceneObject* o : subtree)
+        if (!o->pooled_)
+            if (SceneObject* owner = o->partOf_.Get()) owner->poolBroken_ = true;
     for (SceneObject* o : subtree) {
         for (auto& c : o->components_) {
             if (c->queuedForStart_) {
@@ -296,7 +392,8 @@ void World::EndOfFrameDestruction() {
     // OnDestroy may destroy more; those go in the same pass.
     for (int round = 0; round < 64 && (!destroyQueue_.empty() || !componentDestroyQueue_.empty());
          ++round) {
-        std::vector<Component*> comps;
+        std::vector<Component*>& comps = componentScratch_;
+        comps.clear();
         comps.swap(componentDestroyQueue_);
         for (Component* c : comps)
             if (c->token_->alive && !c->object_->dead_) DestroyComponentNow(*c);
@@ -325,7 +422,24 @@ void World::Compact() {
         listHoles_ = 0;
     }
     if (anyDead_) {
-        std::erase_if(objects_, [](const auto& o) { return o->dead_; });
+        std::size_t w = 0;
+        for (std::size_t r = 0; r < objects_.size(); ++r) {
+            std::unique_ptr<SceneObject>& o = objects_[r];
+            if (!o->dead_) {
+                if (w != r) objects_[w] = std::move(o);
+                ++w;
+            } else if (o->pooled_) {
+                SceneObject* parked = o.release();
+                parked->Park();
+                if (detail::TemplateRecord* record = parked->template_) {
+                    record->free.push_back(parked);
+                    if (record->parking > 0) --record->parking;
+                }
+            } else {
+                o.reset();
+            }
+        }
+        objects_.resize(w);
         anyDead_ = false;
     }
 }
@@ -366,7 +480,10 @@ SceneObject* World::Find(std::string_view nameOrPath) const {
 // --- templates and scenes ----------------------------------------------------------------
 
 void World::RegisterTemplate(std::string name, TemplateBuilder builder) {
-    templates_[std::move(name)] = std::move(builder);
+    // Copies made by the old builder are not built again by the new one.
+    detail::TemplateRecord& record = templates_[std::move(name)];
+    FreePool(record);
+    record.build = std::move(builder);
 }
 
 bool World::HasTemplate(std::string_view name) const {

@@ -22,6 +22,18 @@ namespace arena {
 using TemplateBuilder = std::function<void(SceneObject& root)>;
 using SceneBuilder = std::function<void(World& world)>;
 
+namespace detail {
+// A registered template and its pool: roots of destroyed copies whose objects and component
+// storage wait to be built again.
+struct TemplateRecord {
+    TemplateBuilder build;
+    std::vector<SceneObject*> free;
+    std::vector<SceneObject*> scratch;
+    std::size_t parking = 0;  // roots marked for the pool in this frame's destruction
+    bool building = false;
+};
+}  // namespace detail
+
 // One running game: its objects, scenes, clocks, random source, log and facilities.
 class World {
 public:
@@ -37,7 +49,10 @@ public:
     // together (OnCreate, OnEnable) when the object is active.
     SceneObject& BuildObject(std::string name, const TemplateBuilder& build,
                              SceneObject* parent = nullptr);
-    // A copy of a registered template, or null (with a log line) for an unknown name.
+    // A copy of a registered template, or null (with a log line) for an unknown name. A copy
+    // whose objects all die together goes to its template's pool, and the next copy is built in
+    // its objects and component storage: the builder runs again and every hook runs as for a
+    // new copy, but nothing is allocated for what the last copy already had.
     SceneObject* Instantiate(std::string_view templateName, Vector3 position = {},
                              Quaternion rotation = {}, SceneObject* parent = nullptr);
     // As Instantiate; `prepare` runs on the copy after its builder, before its components wake.
@@ -76,6 +91,10 @@ public:
     // --- templates and scenes ---
     void RegisterTemplate(std::string name, TemplateBuilder builder);
     bool HasTemplate(std::string_view name) const;
+    // Destroyed copies of the template waiting for reuse.
+    std::size_t PooledCount(std::string_view templateName) const;
+    // At most this many destroyed copies are kept per template.
+    static constexpr std::size_t kPoolLimit = 256;
     void RegisterScene(std::string name, SceneBuilder builder);
     bool HasScene(std::string_view name) const;
     // Loads at the end of the current frame; objects kept across loads survive.
@@ -134,8 +153,17 @@ private:
         double at;
     };
 
-    SceneObject& NewObject(std::string name, SceneObject* parent);
+    // Where a template build takes its objects from (a pooled copy) and records them.
+    struct PartRecorder {
+        SceneObject* root = nullptr;
+        std::vector<SceneObject*>* source = nullptr;
+        std::size_t next = 0;
+    };
+
+    SceneObject& NewObject(std::string_view name, SceneObject* parent);
     void FlushBuilt();
+    void MarkForPool(SceneObject& root);
+    static void FreePool(detail::TemplateRecord& record);
     void MakeLive(Component& c);
     void MakeNotLive(Component& c);
     void CreateIfNeeded(Component& c);
@@ -169,7 +197,17 @@ private:
     std::vector<DelayedDestroy> delayed_;
     int buildDepth_ = 0;
     std::vector<SceneObject*> built_;
-    std::map<std::string, TemplateBuilder, std::less<>> templates_;
+    // Scratch lists kept for their capacity, so a frame that creates and destroys allocates
+    // nothing: one per nested wake-up, the destroyed subtree, the marking walk.
+    std::vector<std::vector<SceneObject*>> flushScratch_;
+    int flushDepth_ = 0;
+    std::vector<SceneObject*> subtreeScratch_;
+    std::vector<SceneObject*> markScratch_;
+    std::vector<SceneObject*> poolScratch_;
+    std::vector<Component*> componentScratch_;
+    std::uint64_t poolMark_ = 0;
+    PartRecorder* recorder_ = nullptr;
+    std::map<std::string, detail::TemplateRecord, std::less<>> templates_;
     std::map<std::string, SceneBuilder, std::less<>> scenes_;
     std::map<std::string, int, std::less<>> tagIds_;
     std::string sceneName_;

@@ -253,13 +253,12 @@ bool NetworkSystem::ToRotation(Quaternion q, Quaternion& out) {
 }
 
 NetworkIdentity* NetworkSystem::Find(ObjectId id) const {
-    auto it = objects_.find(id);
-    return it == objects_.end() ? nullptr : it->second.Get();
+    return objects_.Find(id);
 }
 
 void NetworkSystem::RegisterSceneObject(NetworkIdentity& id) {
     // A scene being built replaces the last scene's object of the same id.
-    objects_[id.id_] = Ref<NetworkIdentity>(&id);
+    objects_.Set(id.id_, Ref<NetworkIdentity>(&id));
 }
 
 SceneObject* NetworkSystem::Instantiate(std::string_view templateName, Vector3 position,
@@ -272,18 +271,7 @@ SceneObject* NetworkSystem::Instantiate(std::string_view templateName, Vector3 p
             return nullptr;
         }
         ObjectId id = offline_ ? nextOfflineId_++ : 0;
-        ActorNumber owner = LocalActor();
-        NetworkIdentity* made = nullptr;
-        SceneObject* o =
-            world_.Instantiate(templateName, position, rotation, nullptr, [&](SceneObject& root) {
-                made = root.GetComponent<NetworkIdentity>();
-                if (!made) made = &root.AddComponent<NetworkIdentity>();
-                made->id_ = id;
-                made->owner_ = owner;
-                made->data_ = std::move(data);
-            });
-        if (o && made && id != 0) objects_[id] = Ref<NetworkIdentity>(made);
-        return o;
+        return Make(templateName, position, rotation, id, LocalActor(), std::move(data));
     }
     Quaternion unit;
     if (!WithinBounds(position) || !ToRotation(rotation, unit)) {
@@ -305,7 +293,7 @@ bool NetworkSystem::Destroy(SceneObject& object) {
     WorldScope scope(world_);
     NetworkIdentity* ident = object.GetComponent<NetworkIdentity>();
     if (!ident || ident->id_ == 0 || offline_ || !client_ || !client_->InRoom()) {
-        if (ident && ident->id_ != 0) objects_.erase(ident->id_);
+        if (ident && ident->id_ != 0) objects_.Erase(ident->id_);
         world_.Destroy(object);
         return true;
     }
@@ -354,7 +342,7 @@ void NetworkSystem::OnLateFrame(World&, float) {
 }
 
 void NetworkSystem::OnSceneLoaded(World&) {
-    std::erase_if(objects_, [](const auto& kv) { return !kv.second; });
+    objects_.Prune();
     if (deferred_.empty()) return;
     std::vector<RoomEvent> held;
     held.swap(deferred_);
@@ -413,26 +401,40 @@ void NetworkSystem::CreateFromReport(const ObjectCreated& created) {
                                 ": outside the arena's bounds");
         return;
     }
-    NetworkIdentity* made = nullptr;
-    SceneObject* o = world_.Instantiate(created.templateName, created.position, rotation, nullptr,
-                                        [&](SceneObject& root) {
-                                            made = root.GetComponent<NetworkIdentity>();
-                                            if (!made) made = &root.AddComponent<NetworkIdentity>();
-                                            made->id_ = created.objectId;
-                                            made->owner_ = created.owner;
-                                            made->data_ = created.args;
-                                            // Known before its components wake, so a room
-                                            // message sent from their OnCreate or OnEnable
-                                            // reaches this copy too.
-                                            objects_[created.objectId] = Ref<NetworkIdentity>(made);
-                                        });
-    if (!o) objects_.erase(created.objectId);
+    Make(created.templateName, created.position, rotation, created.objectId, created.owner,
+         created.args);
+}
+
+SceneObject* NetworkSystem::Make(std::string_view templateName, Vector3 position,
+                                 Quaternion rotation, ObjectId id, ActorNumber owner,
+                                 RoomArgs data) {
+    struct Stamp {
+        NetworkSystem* self;
+        ObjectId id;
+        ActorNumber owner;
+        RoomArgs* data;
+    } stamp{this, id, owner, &data};
+    // Captures one pointer, so the call allocates nothing for the builder hook.
+    const Stamp* st = &stamp;
+    SceneObject* o =
+        world_.Instantiate(templateName, position, rotation, nullptr, [st](SceneObject& root) {
+            NetworkIdentity* made = root.GetComponent<NetworkIdentity>();
+            if (!made) made = &root.AddComponent<NetworkIdentity>();
+            made->id_ = st->id;
+            made->owner_ = st->owner;
+            made->data_ = std::move(*st->data);
+            // Known before its components wake, so a room message sent from their OnCreate or
+            // OnEnable reaches this copy too.
+            if (st->id != 0) st->self->objects_.Set(st->id, Ref<NetworkIdentity>(made));
+        });
+    if (!o && id != 0) objects_.Erase(id);
+    return o;
 }
 
 void NetworkSystem::DropRoomObjects() {
-    for (auto& [id, ref] : objects_)
+    for (const auto& [id, ref] : objects_.Entries())
         if (NetworkIdentity* ident = ref.Get()) world_.Destroy(ident->Object());
-    objects_.clear();
+    objects_.Clear();
     deferred_.clear();
 }
 
@@ -472,7 +474,7 @@ void NetworkSystem::Handle(const RoomEvent& event) {
                 CreateFromReport(e);
             } else if constexpr (std::is_same_v<T, ObjectDestroyed>) {
                 if (NetworkIdentity* ident = Find(e.objectId)) world_.Destroy(ident->Object());
-                objects_.erase(e.objectId);
+                objects_.Erase(e.objectId);
             } else if constexpr (std::is_same_v<T, RoomMessage>) {
                 if (NetworkIdentity* ident = Find(e.objectId))
                     ident->Receive(e.name, e.args, e.sender);

@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/ref.h"
@@ -13,6 +12,7 @@
 #include "platform/math/vector.h"
 #include "platform/net/engine/network_identity.h"
 #include "platform/net/engine/network_settings.h"
+#include "platform/net/engine/object_table.h"
 #include "platform/net/room_client.h"
 
 namespace arena {
@@ -124,6 +124,8 @@ private:
     void OnRoomEvent(const RoomEvent& event) override;
     void Handle(const RoomEvent& event);
     void CreateFromReport(const ObjectCreated& created);
+    SceneObject* Make(std::string_view templateName, Vector3 position, Quaternion rotation,
+                      ObjectId id, ActorNumber owner, RoomArgs data);
     template <class F>
     void Notify(F&& f);
     void DropRoomObjects();
@@ -138,7 +140,7 @@ private:
     bool awaitingRoomCount_ = false;
     bool lastRequestWasCreate_ = false;
     ObjectId nextOfflineId_ = 1;
-    std::unordered_map<ObjectId, Ref<NetworkIdentity>> objects_;
+    ObjectTable objects_;
     std::vector<RoomEvent> deferred_;
     std::vector<PlayerInfo> offlinePlayers_;
     Vector3 boundsMin_{-10000.0f, -10000.0f, -10000.0f};

@@ -43,7 +43,6 @@ void NetworkTransform::OnCreate() {
         return;
     }
     identity_->OnState([this](std::span<const std::uint8_t> p) { Receive(p); });
-    scratch_.reserve(96);
 }
 
 void NetworkTransform::OnFirstFrame() {
@@ -93,6 +92,8 @@ void NetworkTransform::OnFrame() {
         sinceSend_ += GetWorld().GetTime().unscaledDeltaTime;
         if (sendRate <= 0.0f || sinceSend_ + 1e-9 < 1.0 / sendRate) return;
         sinceSend_ = 0.0;
+        // One buffer for every copy of this thread: a new object's first send allocates nothing.
+        static thread_local std::vector<std::uint8_t> scratch_;
         scratch_.clear();
         Vector3 pos = Object().Position();
         Quaternion rot = Object().Rotation();

@@ -63,7 +63,6 @@ private:
     double sinceSend_ = 0.0;
     std::uint64_t sent_ = 0;
     std::uint64_t refused_ = 0;
-    std::vector<std::uint8_t> scratch_;
 };
 
 }  // namespace arena::net

@@ -139,6 +139,42 @@ TEST_F(NetworkSystemTest, CreationMessagesAndOwnershipReachEveryPlayer) {
     EXPECT_TRUE(Badges(b).empty());
 }
 
+TEST_F(NetworkSystemTest, ANetworkedCopyMadeAgainComesFromThePoolOnEveryPlayerAsANewOne) {
+    Game& a = Player(true);
+    Game& b = Player(false);
+    SceneObject* first = a.net->Instantiate("Badge", {0, 0, 0}, {});
+    ASSERT_NE(first, nullptr);
+    first->GetComponent<net::NetworkIdentity>()->Rpc("SetSkin", std::int32_t{6});
+    Frame(3);
+    ASSERT_EQ(Badges(b).size(), 1u);
+    Badge* theirFirst = Badges(b)[0];
+    Ref<Badge> theirOld(theirFirst);
+    const net::ObjectId oldId = first->GetComponent<net::NetworkIdentity>()->Id();
+    ASSERT_TRUE(a.net->Destroy(*first));
+    Frame(3);
+    EXPECT_EQ(a.world.PooledCount("Badge"), 1u);
+    EXPECT_EQ(b.world.PooledCount("Badge"), 1u);
+
+    SceneObject* second = a.net->Instantiate("Badge", {1, 0, 0}, {});
+    ASSERT_EQ(second, first);  // the same storage, a new networked object
+    auto* id = second->GetComponent<net::NetworkIdentity>();
+    EXPECT_NE(id->Id(), oldId);
+    EXPECT_TRUE(id->IsMine());
+    EXPECT_EQ(second->GetComponent<Badge>()->skin, -1);
+    Frame(3);
+    auto theirs = Badges(b);
+    ASSERT_EQ(theirs.size(), 1u);
+    EXPECT_EQ(theirs[0], theirFirst);
+    EXPECT_FALSE(theirOld);
+    EXPECT_EQ(theirs[0]->skin, -1);  // nothing of the last life is replayed into it
+    EXPECT_EQ(theirs[0]->Object().GetComponent<net::NetworkIdentity>()->Owner(),
+              a.net->LocalActor());
+    id->Rpc("SetSkin", std::int32_t{2});
+    Frame(3);
+    EXPECT_EQ(theirs[0]->skin, 2);
+    EXPECT_EQ(theirs[0]->skinCalls, 1);
+}
+
 TEST_F(NetworkSystemTest, LateJoinerEndsInTheSameState) {
     Game& a = Player(true);
     SceneObject* one = a.net->Instantiate("Badge", {1, 0, 0}, {});
