@@ -72,6 +72,14 @@ void AudioDevice::Attach(audio::Mixer* mixer) {
     SDL_UnlockAudioDevice(impl_->device);
 }
 
+void AudioDevice::Pause(bool paused) {
+    if (impl_->device) SDL_PauseAudioDevice(impl_->device, paused ? 1 : 0);
+}
+
+bool AudioDevice::Paused() const {
+    return impl_->device && SDL_GetAudioDeviceStatus(impl_->device) == SDL_AUDIO_PAUSED;
+}
+
 void AudioDevice::Close() {
     if (impl_->device) {
         SDL_CloseAudioDevice(impl_->device);

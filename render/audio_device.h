@@ -24,6 +24,9 @@ public:
     bool IsOpen() const;
     // Starts pulling from `mixer` (null: silence). Safe while the device runs.
     void Attach(audio::Mixer* mixer);
+    // Stops (true) or resumes pulling from the device: the app in the background is silent.
+    void Pause(bool paused);
+    bool Paused() const;
     void Close();
     std::string DriverName() const;
 

@@ -17,6 +17,9 @@ int SDL_main(int argc, char* argv[]) {
     }
     // SDL_RWFromFile reads a relative path from the package's assets.
     setenv("ARENA_FONT", "DejaVuSans.ttf", 0);
+    // SDL would block this thread while the app is paused (as it is behind a full-screen
+    // advertisement): the loop keeps running instead, servicing the room and drawing nothing.
+    SDL_SetHint(SDL_HINT_ANDROID_BLOCK_ON_PAUSE, "0");
 #endif
     return ArenaWindowMain(argc, argv);
 }

@@ -38,6 +38,47 @@ struct Renderer::Impl {
     LightSettings light;
     RenderStats stats;
     int width = 0, height = 0;
+    // Below 1 the frame is drawn into a smaller buffer and stretched onto the window.
+    float renderScale = 1.0f;
+    GLuint scaledFbo = 0, scaledColor = 0, scaledDepth = 0;
+    int scaledWidth = 0, scaledHeight = 0;
+
+    void DropScaled() {
+        if (scaledFbo) glDeleteFramebuffers(1, &scaledFbo);
+        if (scaledColor) glDeleteRenderbuffers(1, &scaledColor);
+        if (scaledDepth) glDeleteRenderbuffers(1, &scaledDepth);
+        scaledFbo = scaledColor = scaledDepth = 0;
+        scaledWidth = scaledHeight = 0;
+    }
+
+    // The smaller buffer for this frame's size, made again when the size changes; false when
+    // the driver refuses it (the frame is then drawn at full size).
+    bool BindScaled(int w, int h) {
+        if (w != scaledWidth || h != scaledHeight) {
+            DropScaled();
+            glGenFramebuffers(1, &scaledFbo);
+            glGenRenderbuffers(1, &scaledColor);
+            glGenRenderbuffers(1, &scaledDepth);
+            glBindRenderbuffer(GL_RENDERBUFFER, scaledColor);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+            glBindRenderbuffer(GL_RENDERBUFFER, scaledDepth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+            glBindFramebuffer(GL_FRAMEBUFFER, scaledFbo);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                      scaledColor);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                      scaledDepth);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                DropScaled();
+                return false;
+            }
+            scaledWidth = w;
+            scaledHeight = h;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, scaledFbo);
+        return true;
+    }
 
     ~Impl() {
         painter.reset();
@@ -48,6 +89,7 @@ struct Renderer::Impl {
         }
         if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
         if (program) glDeleteProgram(program);
+        DropScaled();
     }
 
     void Upload(graphics::Primitive primitive, int detail) {
@@ -126,7 +168,16 @@ void Renderer::BeginFrame(int width, int height) {
     s.height = std::max(height, 1);
     s.stats = {};
     s.painter->ResetStats();
-    glViewport(0, 0, s.width, s.height);
+    int viewW = s.width, viewH = s.height;
+    if (s.renderScale < 1.0f) {
+        const int w = std::max(1, static_cast<int>(std::lround(s.width * s.renderScale)));
+        const int h = std::max(1, static_cast<int>(std::lround(s.height * s.renderScale)));
+        if (s.BindScaled(w, h)) {
+            viewW = w;
+            viewH = h;
+        }
+    }
+    glViewport(0, 0, viewW, viewH);
     glDepthMask(GL_TRUE);
     glClearColor(s.light.clear.r, s.light.clear.g, s.light.clear.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -211,6 +262,14 @@ void Renderer::EndFrame() {
     Impl& s = *impl_;
     s.painter->Flush();
     s.text.EndFrame();
+    if (s.renderScale < 1.0f && s.scaledFbo) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.scaledFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, s.scaledWidth, s.scaledHeight, 0, 0, s.width, s.height,
+                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, s.width, s.height);
+    }
     s.stats.paintDrawCalls = s.painter->Stats().drawCalls;
     s.stats.drawCalls = s.stats.meshDrawCalls + s.stats.paintDrawCalls;
 }
@@ -223,6 +282,16 @@ std::vector<std::uint8_t> Renderer::ReadPixels() const {
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(impl_->width) * impl_->height * 4);
     gl::ReadPixelsTopDown(impl_->width, impl_->height, pixels.data());
     return pixels;
+}
+
+void Renderer::SetRenderScale(float scale) {
+    if (!(scale > 0.0f)) scale = 1.0f;  // NaN too
+    impl_->renderScale = std::clamp(scale, 0.25f, 1.0f);
+    if (impl_->renderScale >= 1.0f) impl_->DropScaled();
+}
+
+float Renderer::RenderScale() const {
+    return impl_->renderScale;
 }
 
 int Renderer::Width() const {

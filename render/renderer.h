@@ -59,6 +59,12 @@ public:
     // The frame buffer's pixels of the current frame, rows top-down.
     std::vector<std::uint8_t> ReadPixels() const;
 
+    // Draws the frame at this fraction of the window's size and stretches it onto the window
+    // (battery mode): fewer pixels to shade. 1 draws at full size; kept within [0.25, 1].
+    void SetRenderScale(float scale);
+    float RenderScale() const;
+
+    // The window's size of the current frame (whatever the render scale).
     int Width() const;
     int Height() const;
     LightSettings& Light();

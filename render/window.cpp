@@ -150,7 +150,14 @@ void Window::PollEvents(std::vector<WindowEvent>& out) {
         WindowEvent ev;
         switch (e.type) {
             case SDL_QUIT:
+            case SDL_APP_TERMINATING:
                 ev.type = WindowEventType::Quit;
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                ev.type = WindowEventType::Background;
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                ev.type = WindowEventType::Foreground;
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {

@@ -35,6 +35,10 @@ enum class WindowEventType : std::uint8_t {
     TouchDown,   // finger, x, y
     TouchMove,
     TouchUp,
+    // The phone sends the app to the background (SDL_APP_WILLENTERBACKGROUND) and brings it
+    // back (SDL_APP_DIDENTERFOREGROUND): see AppLifecycle.
+    Background,
+    Foreground,
 };
 
 // What the window reports, in drawable pixels with the origin at the top left.

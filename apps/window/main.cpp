@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "apps/parse_number.h"
+#include "game/arena/stored_profile.h"
 #include "platform/ads/ads_client.h"
 #include "platform/app/app_services.h"
 #include "platform/audio/audio_source.h"
@@ -20,7 +22,9 @@
 #include "platform/core/world.h"
 #include "platform/physics/bullet_memory.h"
 #include "platform/services/game_services.h"
+#include "platform/store/store_system.h"
 #include "render/ad_overlay.h"
+#include "render/app_lifecycle.h"
 #include "render/audio_device.h"
 #include "render/game_view.h"
 #include "render/image_file.h"
@@ -47,6 +51,8 @@ struct Options {
     // Shown advertisements wait for the player; these outcomes are for the rest.
     ads::AdOutcome adOutcome = ads::AdOutcome::Completed;
     services::SignInOutcome signIn = services::SignInOutcome::Success;
+    int frameCap = 0;  // 0: the profile's setting
+    int battery = -1;  // -1: the profile's setting, else 0 or 1
 };
 
 void PrintHelp() {
@@ -64,6 +70,11 @@ void PrintHelp() {
         "  --ads OUTCOME       advertisements: completed (default: shown, the player closes\n"
         "                      them), closed (the same), not-loaded or failed\n"
         "  --sign-in OUTCOME   sign-ins: success (default), cancelled or offline\n"
+        "  --stats             frame figures in the top left corner (F3 toggles them),\n"
+        "                      and the run's frame rate and CPU time per frame at the end\n"
+        "  --frame-cap 30|60   frames a second at most (default: the profile's setting)\n"
+        "  --battery on|off    battery mode: 30 frames a second, 70% render scale (default:\n"
+        "                      the profile's setting)\n"
         "  --help              this text\n"
         "keys: F11 toggles full screen, F3 the figures, Ctrl+Q quits; every other key goes\n"
         "to the game. Without a touch screen the mouse's left button is also a touch.");
@@ -111,6 +122,12 @@ int ParseArguments(int argc, char** argv, Options& o) {
             auto outcome = services::ParseSignInOutcome(value());
             ok = outcome.has_value();
             if (ok) o.signIn = *outcome;
+        } else if (a == "--frame-cap") {
+            ok = ParseNumber(value(), o.frameCap) && (o.frameCap == 30 || o.frameCap == 60);
+        } else if (a == "--battery") {
+            std::string_view v = value();
+            o.battery = v == "on" ? 1 : v == "off" ? 0 : -1;
+            ok = o.battery >= 0;
         } else {
             ok = false;
         }
@@ -121,6 +138,26 @@ int ParseArguments(int argc, char** argv, Options& o) {
     }
     if (!o.screenshot.empty() && o.frames < 0) o.frames = 60;
     return 0;
+}
+
+// The pace the player chose: the frame cap, and battery mode, which lowers the cap and draws
+// fewer pixels. Read from the profile now and then, so the settings panel takes effect.
+struct Pace {
+    int cap = 60;
+    float renderScale = 1.0f;
+};
+
+Pace PaceOf(World& world, const Options& o) {
+    int cap = game::settings::kFrameCapHigh;
+    bool battery = false;
+    if (auto* store = store::StoreSystem::Of(world)) {
+        cap = game::settings::FrameCap(*store);
+        battery = game::settings::BatteryMode(*store);
+    }
+    if (o.frameCap) cap = o.frameCap;
+    if (o.battery >= 0) battery = o.battery == 1;
+    if (battery) return {game::settings::kFrameCapLow, 0.7f};
+    return {cap, 1.0f};
 }
 
 struct FrameClock {
@@ -239,6 +276,7 @@ int main(int argc, char** argv) {
         if (sound)
             if (auto* audio = world.GetSystem<audio::AudioSystem>()) pulled = &audio->GetMixer();
         device.Attach(pulled);
+        render::AppLifecycle life(world, sound ? &device : nullptr);
         if (options.scene.empty())
             options.scene = world.HasScene("GameOnline") ? "GameOnline" : "Demo";
         if (!world.LoadSceneNow(options.scene)) {
@@ -256,17 +294,34 @@ int main(int argc, char** argv) {
         double last = window->Seconds();
         bool running = true;
         bool typing = false;
+        Pace pace;
+        const double startWall = window->Seconds();
+        const std::clock_t startCpu = std::clock();
+        int drawn = 0;
         for (int frame = 0; running && (options.frames < 0 || frame < options.frames); ++frame) {
+            const double frameStart = window->Seconds();
+            if (frame % 30 == 0) {
+                pace = PaceOf(world, options);
+                renderer->SetRenderScale(pace.renderScale);
+            }
             events.clear();
             window->PollEvents(events);
             for (const render::WindowEvent& e : events) {
                 using T = render::WindowEventType;
+                life.Handle(e);
                 if (e.type == T::Quit) running = false;
                 if (e.type != T::KeyDown) continue;
                 if (e.keyName == "Q" && e.control) running = false;
                 if (e.keyName == "F11") window->SetFullscreen(!window->Fullscreen());
                 if (e.keyName == "F3") options.stats = !options.stats;
             }
+            if (life.Away()) {  // in the background: no frames, the room kept, no count
+                life.ServiceWhileAway();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                --frame;
+                continue;
+            }
+            if (life.TakeReturned()) last = window->Seconds();  // resumes where it was
             adOverlay.Filter(world, events, window->Width(), window->Height());
             input.Feed(world, events, window->Width(), window->Height(), window->HasTouchScreen());
             double now = window->Seconds();
@@ -311,9 +366,25 @@ int main(int argc, char** argv) {
                     world.SceneName().c_str(), options.frames, s.drawCalls, s.instances);
             }
             window->SwapBuffers();
+            ++drawn;
             // Out of focus the game and its room run on (input is paused), at a slower pace.
             if (!offscreen && !window->Focused())
                 std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            if (!offscreen) {  // the cap: wait out the rest of the frame's time
+                const double until = frameStart + 1.0 / pace.cap;
+                for (double t = window->Seconds(); t < until - 0.0005; t = window->Seconds())
+                    std::this_thread::sleep_for(std::chrono::microseconds(
+                        static_cast<long>(std::min(until - t, 0.002) * 1e6)));
+            }
+        }
+        if (options.stats && drawn > 0) {
+            const double wall = window->Seconds() - startWall;
+            const double cpu = static_cast<double>(std::clock() - startCpu) / CLOCKS_PER_SEC;
+            std::printf(
+                "arena: %d frames in %.1f s: %.1f fps (cap %d, render scale %.2f), process CPU "
+                "%.2f ms a frame, %.0f%% of a core\n",
+                drawn, wall, drawn / std::max(wall, 1e-9), pace.cap, pace.renderScale,
+                cpu * 1000.0 / drawn, 100.0 * cpu / std::max(wall, 1e-9));
         }
         device.Attach(nullptr);
         if (!offscreen && options.stats)

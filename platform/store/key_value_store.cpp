@@ -610,6 +610,18 @@ bool KeyValueStore::HasKey(std::string_view key) {
     return BindKey(s, key) == SQLITE_OK && impl_->Read(s);
 }
 
+bool KeyValueStore::Checkpoint() {
+    if (!IsPersistent()) return false;
+    int logFrames = -1, folded = -1;
+    const int rc = sqlite3_wal_checkpoint_v2(impl_->db.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE,
+                                             &logFrames, &folded);
+    if (rc != SQLITE_OK) {
+        impl_->Log(std::string("store: checkpoint failed: ") + sqlite3_errstr(rc));
+        return false;
+    }
+    return true;
+}
+
 bool KeyValueStore::IsPersistent() const {
     return impl_ && impl_->db && !impl_->path.empty() && !impl_->read_only;
 }

@@ -52,6 +52,11 @@ public:
     // True once the key has been written, whatever the value's kind.
     bool HasKey(std::string_view key);
 
+    // Folds the write-ahead log into the database file, so the profile is whole in one file
+    // (each write is already durable when it returns). For the app going to the background,
+    // where a phone may end the process without a word. False when it could not be done.
+    bool Checkpoint();
+
     // False when the store fell back to memory or is read-only: nothing written will outlive
     // the run.
     bool IsPersistent() const;
