@@ -66,7 +66,6 @@ void PrintHelp() {
         "  --screenshot FILE   draw offscreen, no display needed, and write the last frame\n"
         "                      as a PNG\n"
         "  --frames N          frames to run (with --screenshot: default 60)\n"
-        "  --stats             frame figures in the top left corner (F3 toggles them)\n"
         "  --ads OUTCOME       advertisements: completed (default: shown, the player closes\n"
         "                      them), closed (the same), not-loaded or failed\n"
         "  --sign-in OUTCOME   sign-ins: success (default), cancelled or offline\n"
