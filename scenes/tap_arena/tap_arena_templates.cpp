@@ -11,12 +11,11 @@
 #include "platform/nav/nav_agent.h"
 #include "platform/physics/collider.h"
 #include "platform/tween/tween.h"
+#include "scenes/kit/parts.h"
 
 namespace arena::scenes {
 namespace {
 
-using graphics::Material;
-using graphics::MeshRenderer;
 using graphics::Primitive;
 
 struct JenisMusuh {
@@ -66,22 +65,15 @@ void BuildMusuh(SceneObject& root, const JenisMusuh& jenis,
     nav.avoidance = NavAvoidance::kLow;
 
     // Body from primitives: a round body, eyes that show which way it faces, a crest.
-    SceneObject& badan = w.CreateObject("Badan", &root);
-    badan.SetLocalPosition({0.0f, jenis.tinggi * 0.5f, 0.0f});
-    badan.AddComponent<MeshRenderer>(
-        Primitive::Capsule, Material{jenis.nama, jenis.warna},
-        Vector3{jenis.radius * 2.0f, jenis.tinggi, jenis.radius * 2.0f});
-    for (float side : {-1.0f, 1.0f}) {
-        SceneObject& mata = w.CreateObject("Mata", &badan);
-        mata.SetLocalPosition(
-            {side * jenis.radius * 0.4f, jenis.tinggi * 0.22f, jenis.radius * 0.85f});
-        mata.AddComponent<MeshRenderer>(Primitive::Sphere, Material{"Mata", Color::White(), 0.3f},
-                                        Vector3{0.18f, 0.18f, 0.1f});
-    }
-    SceneObject& jambul = w.CreateObject("Jambul", &badan);
-    jambul.SetLocalPosition({0.0f, jenis.tinggi * 0.5f, 0.0f});
-    jambul.AddComponent<MeshRenderer>(Primitive::Sphere, Material{"Jambul", jenis.aksen, 0.4f},
-                                      Vector3{0.35f, 0.35f, 0.35f});
+    const float r = jenis.radius, h = jenis.tinggi;
+    SceneObject& badan = kit::Part(root, "Badan", Primitive::Capsule, jenis.warna,
+                                   {r * 2.0f, h, r * 2.0f}, {}, jenis.nama);
+    badan.SetLocalPosition({0.0f, h * 0.5f, 0.0f});
+    for (float side : {-1.0f, 1.0f})
+        kit::Part(badan, "Mata", Primitive::Sphere, {Color::White(), 0.3f}, {0.18f, 0.18f, 0.1f})
+            .SetLocalPosition({side * r * 0.4f, h * 0.22f, r * 0.85f});
+    kit::Part(badan, "Jambul", Primitive::Sphere, {jenis.aksen, 0.4f}, {0.35f, 0.35f, 0.35f})
+        .SetLocalPosition({0.0f, h * 0.5f, 0.0f});
 
     root.AddComponent<Animator>(walk);
     auto& clips = root.AddComponent<ClipPlayer>();
@@ -107,7 +99,7 @@ void BuildEfek(SceneObject& root, Primitive bentuk, Color warna, Vector3 from, V
                float lama) {
     World& w = root.GetWorld();
     root.SetLocalScale(from);
-    root.AddComponent<MeshRenderer>(bentuk, Material{root.Name(), warna, 1.0f, true});
+    kit::Shape(root, bentuk, {warna, 1.0f, true}, Vector3::One());
     if (auto* tweens = w.GetSystem<tween::TweenSystem>())
         tweens->ScaleTo(root, to, lama).SetEase(static_cast<int>(tween::Easing::OutCubic));
     w.Destroy(root, lama);
