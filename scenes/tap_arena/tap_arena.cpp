@@ -104,8 +104,8 @@ void BuildMarkas(World& w) {
 void BuildCamera(World& w) {
     SceneObject& cam = w.CreateObject("Main Camera");
     cam.SetTag("MainCamera");
-    cam.SetPosition({0.0f, 21.0f, -15.0f});
-    cam.SetRotation(Quaternion::LookRotation(Vector3{0.0f, 0.0f, 13.0f} - cam.Position()));
+    cam.SetPosition({0.0f, 24.0f, -12.0f});
+    cam.SetRotation(Quaternion::LookRotation(Vector3{0.0f, 0.0f, 12.0f} - cam.Position()));
     cam.AddComponent<Camera>().fieldOfView = 55.0f;
     cam.AddComponent<ShakeRig>().defaultMagnitude = 0.25f;
 }
@@ -153,10 +153,10 @@ void BuildHud(World& w, game::GameSystem& gs) {
     ui.Teks_BestScore =
         &kit::Label(kalah, "Teks_BestScore", "0", {{0.6f, 0.52f}, {}, {300, 80}}, 60);
     World* world = &w;
-    kit::LabelledButton(kalah, "Btn_MainLagi", "Main Lagi", {{0.4f, 0.28f}, {}, {300, 86}},
+    kit::LabelledButton(kalah, "Btn_MainLagi", "Main Lagi", {{0.36f, 0.28f}, {}, {300, 86}},
                         Color::Hex(0x3FAF5A), "rounded", 34)
         .onClick.Add([world] { world->LoadScene(kTapArenaScene); });
-    kit::LabelledButton(kalah, "Btn_Menu", "Menu", {{0.6f, 0.28f}, {}, {300, 86}},
+    kit::LabelledButton(kalah, "Btn_Menu", "Menu", {{0.64f, 0.28f}, {}, {300, 86}},
                         Color::Hex(0x2B3440, 0.95f), "rounded", 34)
         .onClick.Add([world] { world->LoadScene(kMenuScene); });
     kalah.SetActive(false);

@@ -31,9 +31,9 @@ struct JenisMusuh {
 };
 
 constexpr JenisMusuh kKecil{
-    "MusuhKecil", Color::Hex(0xE04848), Color::Hex(0xFFD166), 1.5f, 0.42f, 3.0f, 3.4f, 1, 100.0f};
+    "MusuhKecil", Color::Hex(0xE04848), Color::Hex(0xFFD166), 1.7f, 0.5f, 3.0f, 3.4f, 1, 100.0f};
 constexpr JenisMusuh kBesar{
-    "MusuhBesar", Color::Hex(0x7B3FC4), Color::Hex(0x4DE1C1), 2.1f, 0.62f, 5.0f, 1.9f, 3, 300.0f};
+    "MusuhBesar", Color::Hex(0x7B3FC4), Color::Hex(0x4DE1C1), 2.3f, 0.75f, 5.0f, 1.9f, 3, 300.0f};
 
 std::shared_ptr<const AnimatorController> MakeWalk() {
     auto c = std::make_shared<AnimatorController>();

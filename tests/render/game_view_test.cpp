@@ -3,9 +3,12 @@
 // are. The pictures are kept in the build's artifacts folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
+#include "game/tap_arena/en_control.h"
+#include "game/tap_arena/game_system.h"
 #include "platform/camera/camera.h"
 #include "platform/core/world.h"
 #include "platform/fx/floating_text.h"
@@ -23,6 +26,7 @@
 #include "scenes/game_world.h"
 #include "scenes/kit/parts.h"
 #include "scenes/kit/widgets.h"
+#include "scenes/tap_arena/tap_arena.h"
 #include "tests/render/offscreen_surface.h"
 
 namespace arena::render {
@@ -339,6 +343,81 @@ TEST_F(GameViewTest, OnlineArenaShowsTheCharacterTheArenaTheHealthBarAndTheCount
     for (const char* counter :
          {"TeksDarah", "TeksCoin", "TeksGem", "TeksScore", "Ui_Info_Level", "Ui_Info_Musuh"})
         EXPECT_GT(CountIn(ScreenRectOf(counter), White), 15) << counter;
+}
+
+// The tap arena in play: enemies walking down the field, one thrown up and spinning after a
+// touch, the score and level labels and the level bar after two kills; then the defeat screen
+// with the score and the best score.
+TEST_F(GameViewTest, TapArenaInPlayShowsTheEnemiesTheLabelsAndTheBarThenTheDefeatScreen) {
+    ASSERT_TRUE(world_.LoadSceneNow(scenes::kTapArenaScene));
+    Draw(7 * 60);  // three enemies on their way
+    auto* gs = world_.FindObjectOfType<game::GameSystem>();
+    ASSERT_NE(gs, nullptr);
+    {
+        WorldScope scope(world_);
+        for (int i = 0; i < 2; ++i) {
+            gs->TambahScore(100.0f);
+            gs->SetTeks();
+        }
+    }
+    std::vector<SceneObject*> enemies;
+    world_.FindAllWithTag("Enemy", enemies);
+    ASSERT_GE(enemies.size(), 3u);
+    // The one nearest the defended spot takes a touch; the others walk on.
+    std::sort(enemies.begin(), enemies.end(),
+              [](SceneObject* a, SceneObject* b) { return a->Position().z < b->Position().z; });
+    SceneObject* hit = enemies.front();
+    SceneObject* walker = enemies.back();
+    auto* input = world_.GetSystem<InputSystem>();
+    InputFeed down;
+    down.TouchDown(1, Projected(hit->Position() + Vector3{0.0f, 0.85f, 0.0f}));
+    input->Push(down);
+    Draw(1);
+    InputFeed up;
+    up.TouchUp(1, {kWidth / 2.0f, kHeight - 1.0f});  // lifted over the sky
+    input->Push(up);
+    Draw(32);  // the bar's tween is over
+    Save("tap_arena.png");
+    ASSERT_FALSE(view_.Stats().overview);
+    std::vector<std::uint8_t> shown = pixels_;
+    EXPECT_TRUE(hit->GetComponent<game::En_Control>()->IsDead);
+    EXPECT_GT(hit->Position().y, 0.3f) << "thrown up";
+
+    // Both enemies are drawn where the camera puts them.
+    for (SceneObject* e : {hit, walker}) {
+        float x = 0, y = 0;
+        ASSERT_TRUE(Shown(e->Position() + Vector3{0.0f, 0.85f, 0.0f}, x, y));
+        ShowMeshes(*e, false);
+        Draw(0);
+        EXPECT_GT(Changed(shown, pixels_, x, y, 4), 20) << e->Name();
+        ShowMeshes(*e, true);
+    }
+    Draw(0);
+
+    // The labels have their digits; the bar is two fifths of its 720 units, in its colour.
+    for (const char* label : {"Teks_Score", "Teks_Level"})
+        EXPECT_GT(CountIn(ScreenRectOf(label), White), 40) << label;
+    EXPECT_NEAR(gs->Ui_Slider->Size().x, 2.0f * 720.0f / 5.0f, 0.5f);
+    arena::Rect bar = ScreenRectOf("Ui_Slider");
+    EXPECT_GT(bar.width, 40.0f);
+    EXPECT_TRUE(Yellowish(AtScreen({bar.x + bar.width * 0.5f, bar.y + bar.height * 0.5f})));
+    EXPECT_FALSE(Yellowish(AtScreen({bar.x + bar.width + 8.0f, bar.y + bar.height * 0.5f})));
+
+    {
+        WorldScope scope(world_);
+        gs->GameSelesai();
+    }
+    Draw(2);
+    Save("tap_arena_defeat.png");
+    SceneObject* kalah = gs->UI_Kalah.Get();
+    ASSERT_NE(kalah, nullptr);
+    EXPECT_EQ(kalah->FindChild("Teks_Score")->GetComponent<Text>()->text, "200");
+    EXPECT_EQ(kalah->FindChild("Teks_BestScore")->GetComponent<Text>()->text, "200");
+    for (const char* label : {"UI_Kalah/Teks_Score", "UI_Kalah/Teks_BestScore", "UI_Kalah/Judul"}) {
+        SceneObject* o = world_.Find(std::string("HUD/") + label);
+        ASSERT_NE(o, nullptr) << label;
+        EXPECT_GT(CountIn(o->GetComponent<RectTransform>()->ScreenRect(), White), 40) << label;
+    }
 }
 
 }  // namespace
