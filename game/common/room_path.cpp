@@ -38,7 +38,9 @@ namespace detail {
 
 net::NetworkIdentity* RoomMessageBase::Bind(Component& self) {
     world_ = &self.GetWorld();
-    net::NetworkIdentity* id = self.GetComponent<net::NetworkIdentity>();
+    // The layer gives a networked object one identity, on its root: a part of it (an enemy's
+    // health bar) speaks through that one.
+    net::NetworkIdentity* id = self.Object().GetComponentInParent<net::NetworkIdentity>();
     view_ = Ref<net::NetworkIdentity>(id);
     return id;
 }
@@ -46,6 +48,11 @@ net::NetworkIdentity* RoomMessageBase::Bind(Component& self) {
 net::NetworkIdentity* RoomMessageBase::RoomView() const {
     if (!world_ || !RoomPath::InRoom(*world_)) return nullptr;
     return view_.Get();
+}
+
+net::ActorNumber RoomMessageBase::LocalActor() const {
+    auto* net = world_ ? world_->GetSystem<net::NetworkSystem>() : nullptr;
+    return net ? net->LocalActor() : 0;
 }
 
 }  // namespace detail

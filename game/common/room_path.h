@@ -54,10 +54,13 @@ public:
 protected:
     RoomMessageBase(std::string name, net::Sender who, net::RpcOptions options)
         : name_(std::move(name)), who_(who), options_(options) {}
-    // Remembers `self`'s world and network identity; returns the identity (null if none).
+    // Remembers `self`'s world and the network identity of its object (or of the nearest
+    // parent that has one); returns the identity (null if none).
     net::NetworkIdentity* Bind(Component& self);
     // The identity to send through on the room path, or null for a direct call.
     net::NetworkIdentity* RoomView() const;
+    // This player's actor number (0 without a networking layer).
+    net::ActorNumber LocalActor() const;
 
     std::string name_;
     net::Sender who_;
@@ -82,11 +85,24 @@ public:
     RoomMessage(std::string name, net::Sender who, net::RpcOptions options = {})
         : RoomMessageBase(std::move(name), who, options) {}
 
-    // Registers the handler on the network identity of `self`'s object, if it has one. Call it
+    // Registers the handler on the network identity of `self`'s object (or of the nearest
+    // parent that has one), if there is one. Call it
     // from OnCreate: the handler must be in place before a late join's buffered messages.
     void Declare(Component& self, Handler handler) {
         handler_ = std::move(handler);
         if (net::NetworkIdentity* id = Bind(self)) id->On<A...>(name_, who_, handler_);
+    }
+
+    // As Declare, for a handler that needs to know who sent the message: the sender's actor
+    // number comes first (this player's own for a direct call).
+    using SenderHandler = std::function<void(net::ActorNumber, A...)>;
+    void DeclareFrom(Component& self, SenderHandler handler) {
+        fromHandler_ = std::move(handler);
+        if (net::NetworkIdentity* id = Bind(self))
+            id->OnRaw(name_, who_,
+                      [h = fromHandler_](const net::RoomArgs& args, net::ActorNumber sender) {
+                          return CallFrom(h, args, sender, std::index_sequence_for<A...>{});
+                      });
     }
 
     void Send(A... args) {
@@ -95,10 +111,21 @@ public:
             return;
         }
         if (handler_) handler_(std::move(args)...);
+        if (fromHandler_) fromHandler_(LocalActor(), std::move(args)...);
     }
 
 private:
+    template <std::size_t... I>
+    static bool CallFrom(const SenderHandler& h, const net::RoomArgs& args, net::ActorNumber sender,
+                         std::index_sequence<I...>) {
+        if (args.size() != sizeof...(A)) return false;
+        if (!(std::holds_alternative<std::decay_t<A>>(args[I]) && ...)) return false;
+        h(sender, std::get<std::decay_t<A>>(args[I])...);
+        return true;
+    }
+
     Handler handler_;
+    SenderHandler fromHandler_;
 };
 
 }  // namespace arena::game

@@ -5,6 +5,7 @@
 #include "game/arena/game_system_online.h"
 #include "game/arena/stored_profile.h"
 #include "game/common/room_path.h"
+#include "game/enemies/en_control_online.h"
 #include "game/player/fungsi_tombol.h"
 #include "game/player/random_posisi_karakter.h"
 #include "game/ui/follow_xz.h"
@@ -292,8 +293,14 @@ void PlayerControl::DamagePass(SceneObject& touched) {
         if (!touched.CompareTag(hit.NamaTag)) continue;
         HP -= hit.Damage;
         if (gso) gso->SetDarah(HP, MaxHP);
-        if (hit.IsAutoDestroy && offline)
-            if (SceneObject* parent = touched.Parent()) world.Destroy(*parent);
+        if (hit.IsAutoDestroy) {
+            if (offline) {
+                if (SceneObject* parent = touched.Parent()) world.Destroy(*parent);
+            } else if (auto* enemy = touched.GetComponentInParent<En_Control_Online>()) {
+                // The enemy that dealt the blow is used up by it, through its own message.
+                enemy->TerkenaTembakCustom(10000);
+            }
+        }
         KnockCustom(&touched, hit.Knock);
         Play(hit.CustomSuara);
         ShakeRig::ShakeAll(world, 0.5f);

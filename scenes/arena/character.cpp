@@ -1,6 +1,5 @@
 #include "scenes/arena/character.h"
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -19,6 +18,7 @@
 #include "platform/physics/collider.h"
 #include "platform/sensors/range_sensor.h"
 #include "platform/ui/text.h"
+#include "scenes/arena/animation_sync.h"
 #include "scenes/arena/pickups.h"
 #include "scenes/arena/weapons.h"
 #include "scenes/kit/parts.h"
@@ -89,68 +89,6 @@ std::shared_ptr<const AnimatorController> MakeController() {
     c->AddTransition("Bidik", "Tembak").WhenBool(kIsTembak, true);
     c->AddTransition("Tembak", "Bidik").WhenBool(kIsTembak, false);
     return c;
-}
-
-using net::NetworkTransform;
-
-// Another player's numbers, within what the owner writes: the blend axes are a joystick's
-// (-1..1, with room to spare) and a state's time is seconds into it. Anything else, NaN and
-// infinities included, refuses the whole update.
-constexpr float kMaxAxis = 4.0f;
-constexpr float kMaxStateTime = 1e6f;
-
-bool Within(float f, float lo, float hi) {
-    return f >= lo && f <= hi;
-}
-
-// The owner's animation travels with its pose: the parameters, and the state with its time,
-// so that the other copies play swings and knock-backs (and their sounds) as the owner does.
-void SyncAnimation(net::NetworkTransform& nt, Animator& animator) {
-    Ref<Animator> anim(&animator);
-    auto lastTime = std::make_shared<float>(0.0f);
-    nt.writeExtra = [anim](std::vector<std::uint8_t>& out) {
-        const Animator* a = anim.Get();
-        if (!a) return;
-        NetworkTransform::PutFloat(out, a->GetFloat(kX));
-        NetworkTransform::PutFloat(out, a->GetFloat(kY));
-        std::uint8_t bits = 0;
-        bits |= a->GetBool(kJalan) ? 1 : 0;
-        bits |= a->GetBool(kLoncat) ? 2 : 0;
-        bits |= a->GetBool(kIsTembak) ? 4 : 0;
-        bits |= a->GetBool(kIsPakeSenjata) ? 8 : 0;
-        out.push_back(bits);
-        out.push_back(static_cast<std::uint8_t>(a->CurrentState() < 0 ? 255 : a->CurrentState()));
-        NetworkTransform::PutFloat(out, a->CurrentStateTime());
-    };
-    nt.readExtra = [anim, lastTime](std::span<const std::uint8_t> in) {
-        Animator* a = anim.Get();
-        if (!a || !a->Controller()) return true;  // nothing here to animate
-        if (in.size() < 14) return false;
-        const float x = NetworkTransform::GetFloat(in.data());
-        const float y = NetworkTransform::GetFloat(in.data() + 4);
-        const std::uint8_t bits = in[8];
-        const int state = in[9];
-        const float t = NetworkTransform::GetFloat(in.data() + 10);
-        const auto& states = a->Controller()->States();
-        // 255: the owner's animator was in no state.
-        const bool inState = static_cast<std::size_t>(state) < states.size();
-        if (!Within(x, -kMaxAxis, kMaxAxis) || !Within(y, -kMaxAxis, kMaxAxis) ||
-            !Within(t, 0.0f, kMaxStateTime) || (bits & 0xF0) != 0 || (!inState && state != 255)) {
-            return false;
-        }
-        a->SetFloat(kX, x);
-        a->SetFloat(kY, y);
-        a->SetBool(kJalan, bits & 1);
-        a->SetBool(kLoncat, bits & 2);
-        a->SetBool(kIsTembak, bits & 4);
-        a->SetBool(kIsPakeSenjata, bits & 8);
-        if (!inState) return true;
-        // A different state, or the same one begun again since the last update.
-        if (state != a->CurrentState() || t + 1e-4f < *lastTime)
-            a->Play(states[std::size_t(state)].name);
-        *lastTime = t;
-        return true;
-    };
 }
 
 void BuildCharacter(SceneObject& root,
@@ -250,7 +188,7 @@ void BuildCharacter(SceneObject& root,
     auto& nt = root.AddComponent<net::NetworkTransform>();
     nt.sendRate = 20.0f;
     nt.snapDistance = 3.0f;  // a walk covers 0.35 between poses; more is a respawn
-    SyncAnimation(nt, animator);
+    SyncAnimation(nt, animator, {kX, kY}, {kJalan, kLoncat, kIsTembak, kIsPakeSenjata});
 }
 
 void BuildAttackEffect(SceneObject& root) {

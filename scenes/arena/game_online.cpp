@@ -15,6 +15,7 @@
 #include "platform/net/engine/network_system.h"
 #include "platform/ui/button.h"
 #include "scenes/arena/character.h"
+#include "scenes/arena/enemies.h"
 #include "scenes/arena/hud.h"
 #include "scenes/arena/pickups.h"
 #include "scenes/arena/weapons.h"
@@ -195,6 +196,8 @@ void BuildGameOnline(World& w) {
 
     ArenaHud hud = BuildArenaHud(w);
     BuildControls(w, hud);
+    // After the display: the spawner writes its labels when it is created.
+    BuildWaveSpawner(w, BuildEnemySpawnPoints(w));
 }
 
 }  // namespace
@@ -203,6 +206,7 @@ void RegisterGameOnline(World& world) {
     RegisterWeaponTemplates(world);
     RegisterCharacterTemplates(world);
     RegisterPickUpTemplates(world);
+    RegisterEnemyTemplates(world);
     world.RegisterScene(kGameOnlineScene, BuildGameOnline);
 }
 

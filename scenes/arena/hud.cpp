@@ -5,6 +5,7 @@
 #include "game/arena/game_system_online.h"
 #include "game/weapons/tombol_ganti_senjata.h"
 #include "game/weapons/tombol_senjata_info.h"
+#include "platform/anim/clip_player.h"
 #include "platform/core/world.h"
 #include "platform/net/engine/network_identity.h"
 #include "platform/ui/button.h"
@@ -108,11 +109,16 @@ ArenaHud BuildArenaHud(World& w) {
     const Vector2 topCentre{0.5f, 1.0f};
     kit::Panel(canvas, "InfoLatar", {topCentre, {225, -14}, {300, 84}, {0.5f, 1.0f}}, kPanel);
     kit::Label(canvas, "LabelLevel", "LEVEL", {topCentre, {150, -18}, {140, 30}, {0.5f, 1.0f}}, 20);
-    gso.Ui_Info_Level = &kit::Label(canvas, "Ui_Info_Level", "1",
-                                    {topCentre, {150, -46}, {140, 44}, {0.5f, 1.0f}}, 32);
+    gso.Ui_Info_Level = &kit::Label(canvas, "Ui_Info_Level", "Level - 1",
+                                    {topCentre, {150, -46}, {150, 44}, {0.5f, 1.0f}}, 24);
     kit::Label(canvas, "LabelMusuh", "MUSUH", {topCentre, {300, -18}, {140, 30}, {0.5f, 1.0f}}, 20);
     gso.Ui_Info_Musuh = &kit::Label(canvas, "Ui_Info_Musuh", "0",
                                     {topCentre, {300, -46}, {140, 44}, {0.5f, 1.0f}}, 32);
+    // The kill count pops on every kill.
+    gso.Ui_Info_Musuh->Object()
+        .AddComponent<ClipPlayer>()
+        .AddClip("Info", 0.35f)
+        .WithPose(Pose{}.Swing("", PoseChannel::LocalScale, {1.5f, 1.5f, 1.0f}, {1, 1, 1}));
 
     // Centre: crosshair (shown with a gun in hand), pop-up anchors, the no-ammunition notice.
     Image& cross =

@@ -6,6 +6,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/core/world.h"
 #include "platform/net/engine/network_identity.h"
+#include "scenes/arena/enemies.h"
 #include "scenes/kit/parts.h"
 
 namespace arena::scenes {
@@ -166,7 +167,19 @@ void AddDamageTable(game::PlayerControl& pc) {
     api.Knock = 8.0f;
     api.IsAutoDestroy = true;
     api.CustomSuara = audio ? audio->Clip("explosion") : nullptr;
-    pc.ListTerkenaDamage = {duri, api};
+    // The biter bursts on its bite; the brute's punch hurts more and leaves it standing.
+    game::DataTekenaDamage gigit;
+    gigit.NamaTag = kTagSeranganMusuh;
+    gigit.Damage = 12;
+    gigit.Knock = 7.0f;
+    gigit.IsAutoDestroy = true;
+    gigit.CustomSuara = audio ? audio->Clip("explosion") : nullptr;
+    game::DataTekenaDamage pukul;
+    pukul.NamaTag = kTagSeranganMusuhKuat;
+    pukul.Damage = 20;
+    pukul.Knock = 9.0f;
+    pukul.CustomSuara = audio ? audio->Clip("hit") : nullptr;
+    pc.ListTerkenaDamage = {duri, api, gigit, pukul};
 }
 
 }  // namespace arena::scenes
