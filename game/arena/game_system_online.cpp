@@ -9,6 +9,7 @@
 #include "platform/fx/floating_text.h"
 #include "platform/store/store_system.h"
 #include "platform/tween/tween.h"
+#include "platform/ui/rect_size_tween.h"
 
 namespace arena::game {
 
@@ -68,19 +69,7 @@ void GameSystemOnline::SetDarah(int darah, int maxhp) {
     RectTransform* bar = UI_Darah.Get();
     auto* tweens = GetWorld().GetSystem<tween::TweenSystem>();
     if (!bar || !tweens || maxhp == 0) return;
-    const Vector2 size = bar->Size();
-    const float lebar = (d * kLebarDarahPenuh) / m;
-    Ref<RectTransform> target(bar);
-    tweens->ValueTo(
-        bar->Object(),
-        [target] {
-            const Vector2 s = target ? target->Size() : Vector2{};
-            return Vector3{s.x, s.y, 0.0f};
-        },
-        [target](Vector3 v) {
-            if (RectTransform* r = target.Get()) r->SetSize({v.x, v.y});
-        },
-        Vector3{lebar, size.y, 0.0f}, kLamaTweenDarah);
+    TweenRectSize(*tweens, *bar, {(d * kLebarDarahPenuh) / m, bar->Size().y}, kLamaTweenDarah);
 }
 
 void GameSystemOnline::TambahScore(int data) {

@@ -14,6 +14,7 @@
 #include "platform/physics/collider.h"
 #include "platform/tween/easing.h"
 #include "platform/tween/tween.h"
+#include "platform/ui/rect_size_tween.h"
 
 namespace arena::game {
 
@@ -220,20 +221,9 @@ Routine WeaponManager::WaitReload(int id) {
     if (RectTransform* r = bar.Get()) {
         r->Object().SetActive(true);
         r->SetSize({0.0f, kTinggiReload});
-        if (auto* tweens = world.GetSystem<tween::TweenSystem>()) {
-            tweens
-                ->ValueTo(
-                    r->Object(),
-                    [bar] {
-                        const Vector2 s = bar ? bar->Size() : Vector2{};
-                        return Vector3{s.x, s.y, 0.0f};
-                    },
-                    [bar](Vector3 v) {
-                        if (RectTransform* t = bar.Get()) t->SetSize({v.x, v.y});
-                    },
-                    Vector3{kLebarReload, kTinggiReload, 0.0f}, lama)
+        if (auto* tweens = world.GetSystem<tween::TweenSystem>())
+            TweenRectSize(*tweens, *r, {kLebarReload, kTinggiReload}, lama)
                 .SetEase(static_cast<int>(tween::Easing::Linear));
-        }
     }
 
     co_await Seconds(lama);
