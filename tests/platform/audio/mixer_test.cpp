@@ -260,11 +260,13 @@ TEST(Mixer, GameThreadPlaysWhileTheDeviceThreadMixes) {
     std::thread device([&] {
         std::vector<float> out(2 * 256);
         double localPeak = 0.0;
-        // At least one mix after the last play, even when this thread starts late.
-        do {
+        // Ends with a mix that began after the last play: `stop` is read before each mix, so
+        // however the threads are scheduled, every accepted one-shot has been started by a mix.
+        for (bool last = false; !last;) {
+            last = stop.load();
             mixer.Mix(out.data(), 256);
             for (float s : out) localPeak = std::max(localPeak, double(std::abs(s)));
-        } while (!stop.load());
+        }
         peak = localPeak;
     });
     int accepted = 0;
