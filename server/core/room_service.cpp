@@ -30,6 +30,35 @@ bool IsState(const wire::ClientMessage& m) {
     return std::holds_alternative<wire::SendState>(m);
 }
 
+// The word the log gives each reason the service closes a connection for.
+const char* CloseCategory(CloseCode code) {
+    switch (code) {
+        case CloseCode::kShutdown:
+            return "shutdown";
+        case CloseCode::kBadAppKey:
+            return "bad key";
+        case CloseCode::kBadVersion:
+            return "bad version";
+        case CloseCode::kMalformed:
+            return "malformed";
+        case CloseCode::kProtocolViolation:
+            return "protocol";
+        case CloseCode::kRateLimit:
+            return "rate";
+        case CloseCode::kTooSlow:
+            return "backlog";
+        case CloseCode::kRoomCacheFull:
+            return "cache full";
+        case CloseCode::kHandshakeTimeout:
+            return "handshake time-out";
+        case CloseCode::kServiceFull:
+            return "service full";
+        case CloseCode::kIdle:
+            return "idle";
+    }
+    return "closed";
+}
+
 }  // namespace
 
 RoomService::RoomService(ServiceSettings settings, net::ServerTransport& transport,
@@ -75,8 +104,15 @@ void RoomService::HandleEvent(const net::ServerEvent& event) {
         case net::ServerEvent::Type::kDisconnected: {
             auto it = connections_.find(event.connection);
             if (it == connections_.end()) break;
-            Logf(log_, LogLevel::kInfo, "connection %u left", event.connection);
-            if (it->second->room) LeaveRoom(*it->second);
+            Connection& c = *it->second;
+            if (event.timedOut) {
+                Logf(log_, LogLevel::kInfo,
+                     "connection %u (actor %u) closed: time-out (the client stopped answering)",
+                     c.id, c.actor);
+            } else {
+                Logf(log_, LogLevel::kInfo, "connection %u (actor %u) closed: left", c.id, c.actor);
+            }
+            if (c.room) LeaveRoom(c);
             Forget(event.connection);
             break;
         }
@@ -90,9 +126,13 @@ void RoomService::Tick() {
     if (now - lastSweep_ >= kSweepMicros || now < lastSweep_) {
         lastSweep_ = now;
         for (auto& [id, c] : connections_) {
-            if (c->state == State::kAwaitingHello && !c->closing &&
+            if (c->closing) continue;
+            if (c->state == State::kAwaitingHello &&
                 now - c->connectedAt > settings_.limits.handshakeTimeoutMicros) {
                 Close(*c, CloseCode::kHandshakeTimeout, "no hello in time");
+            } else if (c->state == State::kMaster &&
+                       now - c->lastHeard > settings_.limits.idleTimeoutMicros) {
+                Close(*c, CloseCode::kIdle, "idle outside a room");
             }
         }
     }
@@ -122,6 +162,7 @@ void RoomService::OnConnected(net::ConnectionId id) {
     auto c = std::make_unique<Connection>();
     c->id = id;
     c->connectedAt = now;
+    c->lastHeard = now;
     const ServiceLimits& l = settings_.limits;
     c->reliableMessages = TokenBucket(l.reliableMessagesPerSecond, l.reliableMessagesBurst, now);
     c->reliableBytes = TokenBucket(l.reliableBytesPerSecond, l.reliableBytesBurst, now);
@@ -138,6 +179,7 @@ void RoomService::OnReceived(Connection& c, Channel channel, std::span<const uin
     if (c.closing) return;
     stats_.bytesIn.fetch_add(frame.size(), std::memory_order_relaxed);
     const int64_t now = clock_.NowMicros();
+    c.lastHeard = now;
     wire::FrameReader reader(frame);
     std::span<const uint8_t> body;
     wire::ClientMessage message;
@@ -610,9 +652,11 @@ void RoomService::Reap() {
         auto it = connections_.find(id);
         if (it == connections_.end()) continue;
         Connection& c = *it->second;
-        // Faults are warnings; a shutdown closes everyone and says so once, elsewhere.
-        Logf(log_, c.closeCode == CloseCode::kShutdown ? LogLevel::kDebug : LogLevel::kWarn,
-             "closing connection %u (actor %u): %s", c.id, c.actor, c.closeReason.c_str());
+        // Faults are warnings; a shutdown or an idle client is the normal course of things.
+        const bool fault = c.closeCode != CloseCode::kShutdown && c.closeCode != CloseCode::kIdle;
+        Logf(log_, fault ? LogLevel::kWarn : LogLevel::kInfo,
+             "connection %u (actor %u) closed: %s (%s)", c.id, c.actor, CloseCategory(c.closeCode),
+             c.closeReason.c_str());
         if (c.room) LeaveRoom(c);  // may close others that fall too far behind
         // What was queued before the fault still goes out, then the reason, then the end.
         std::vector<uint8_t> bytes;

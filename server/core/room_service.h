@@ -55,6 +55,7 @@ private:
         net::ConnectionId id = 0;
         State state = State::kAwaitingHello;
         int64_t connectedAt = 0;
+        int64_t lastHeard = 0;  // the last message from the client
         std::string nickname;
         Room* room = nullptr;
         net::ActorNumber actor = 0;

@@ -25,8 +25,13 @@ struct ServiceLimits {
     // Queued towards one client and not yet taken by it. Above the cache bound, so that a late
     // joiner of a full room still gets its replay.
     size_t maxClientBacklogBytes = 8u << 20;
-    size_t maxConnections = 4096;  // per service instance
+    // Per service instance. ENet holds at most 4095 peers a host, and the service keeps some
+    // above this to tell the extra ones that it is full.
+    size_t maxConnections = 4000;
     int64_t handshakeTimeoutMicros = 5'000'000;
+    // A connection outside a room that says nothing for this long is closed (`Closing` 11):
+    // the game joins a room as soon as it is connected.
+    int64_t idleTimeoutMicros = 60'000'000;
     uint32_t idBlock = 1024;  // object ids granted at a time
     uint8_t maxPlayersCap = static_cast<uint8_t>(net::wire::kMaxPlayersPerRoom);
 };

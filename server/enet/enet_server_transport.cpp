@@ -131,6 +131,7 @@ bool EnetServerTransport::Next(net::ServerEvent& out, int timeoutMs, bool useSoc
                 const bool report = !state->closing;
                 out.type = net::ServerEvent::Type::kDisconnected;
                 out.connection = state->id;
+                out.timedOut = e.data != net::kGoodbyeData;
                 impl_->peers.erase(state->id);
                 impl_->states.erase(e.peer);  // ENet has already freed the peer's packets
                 if (report) return true;

@@ -14,8 +14,8 @@ struct EnetServerSettings {
     size_t maxPeers = 4000;
     size_t maxWaitingBytesPerPeer = 256 * 1024;
     int socketBufferBytes = 4 * 1024 * 1024;  // the kernel caps it at net.core.rmem_max
-    uint32_t timeoutMinMs = 2000;
-    uint32_t timeoutMaxMs = 5000;
+    uint32_t timeoutMinMs = 10000;            // as net::kDefaultPeerTimeoutMinMs / MaxMs
+    uint32_t timeoutMaxMs = 30000;
 };
 
 // The service side of ENet over UDP. Channel 0 reliable ordered, channel 1 unreliable

@@ -79,9 +79,26 @@ const std::vector<Option>& Options() {
          [](NodeSettings& s, std::string_view v) {
              return ParseNumber<size_t>(v, s.maxRooms, 1, 1000000);
          }},
-        {"max_connections", "connections per worker (default 4096)",
+        {"max_connections", "connections per worker (default 4000, at most 4079)",
          [](NodeSettings& s, std::string_view v) {
-             return ParseNumber<size_t>(v, s.service.limits.maxConnections, 1, 65000);
+             return ParseNumber<size_t>(v, s.service.limits.maxConnections, 1,
+                                        kMaxConnectionsPerWorker);
+         }},
+        {"idle_timeout", "seconds a connection outside a room may stay silent (default 60)",
+         [](NodeSettings& s, std::string_view v) {
+             double seconds = 0;
+             if (!ParseNumber(v, seconds, 1.0, 86400.0)) return false;
+             s.service.limits.idleTimeoutMicros = static_cast<int64_t>(seconds * 1e6);
+             return true;
+         }},
+        {"peer_timeout_min_ms",
+         "ms a reliable packet may stay unacknowledged once retries back off (default 10000)",
+         [](NodeSettings& s, std::string_view v) {
+             return ParseNumber<uint32_t>(v, s.peerTimeoutMinMs, 200, 600000);
+         }},
+        {"peer_timeout_max_ms", "ms a reliable packet may stay unacknowledged (default 30000)",
+         [](NodeSettings& s, std::string_view v) {
+             return ParseNumber<uint32_t>(v, s.peerTimeoutMaxMs, 200, 600000);
          }},
         {"reliable_rate", "reliable messages a second per client (default 100)",
          [](NodeSettings& s, std::string_view v) {
@@ -217,6 +234,10 @@ bool ParseFlags(const std::vector<std::string>& args, NodeSettings& s, bool& hel
     if (!config.empty() && !LoadSettingsFile(config, s, error)) return false;
     for (const auto& [key, value] : flags) {
         if (!Set(s, key, value, error)) return false;
+    }
+    if (s.peerTimeoutMinMs > s.peerTimeoutMaxMs) {
+        error = "peer_timeout_min_ms is above peer_timeout_max_ms";
+        return false;
     }
     return true;
 }

@@ -10,6 +10,10 @@
 
 namespace arena::server {
 
+// ENet's most peers a host, less the headroom a worker keeps to tell extra clients it is full.
+inline constexpr size_t kPeerHeadroom = 16;
+inline constexpr size_t kMaxConnectionsPerWorker = 4095 - kPeerHeadroom;
+
 // Everything the room-service process is told, from a key=value file and from flags.
 struct NodeSettings {
     std::string address = "0.0.0.0";
@@ -18,6 +22,8 @@ struct NodeSettings {
     LogLevel logLevel = LogLevel::kInfo;
     double statsIntervalSeconds = 5;
     size_t maxRooms = 10000;
+    uint32_t peerTimeoutMinMs = 10000;  // ENet's peer time-outs, as the game's defaults
+    uint32_t peerTimeoutMaxMs = 30000;
     ServiceSettings service;
 };
 

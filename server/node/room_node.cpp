@@ -29,7 +29,12 @@ std::unique_ptr<RoomNode> RoomNode::Start(const NodeSettings& settings, Logger& 
         EnetServerSettings es;
         es.address = settings.address;
         es.port = ds.shardPorts[k];
-        es.maxPeers = std::min<size_t>(settings.service.limits.maxConnections + 16, 4095);
+        // Past max_connections a client still gets a peer, and with it `Closing` 10 (service
+        // full) instead of no answer.
+        es.maxPeers = std::min(settings.service.limits.maxConnections, kMaxConnectionsPerWorker) +
+                      kPeerHeadroom;
+        es.timeoutMinMs = settings.peerTimeoutMinMs;
+        es.timeoutMaxMs = settings.peerTimeoutMaxMs;
         w->transport = EnetServerTransport::Create(es, &error);
         if (!w->transport) return nullptr;
         w->service = std::make_unique<RoomService>(settings.service, *w->transport, node->clock_,

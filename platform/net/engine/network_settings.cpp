@@ -24,6 +24,15 @@ bool ParsePort(std::string_view text, std::uint16_t& out) {
     return true;
 }
 
+bool ParseTimeout(std::string_view text, std::uint32_t& out) {
+    std::uint32_t value = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || p != text.data() + text.size() || value < 200 || value > 600000)
+        return false;
+    out = value;
+    return true;
+}
+
 std::string DefaultPath() {
     if (const char* p = std::getenv("ARENA_NETWORK_CONFIG"); p && *p) return p;
     if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)
@@ -64,6 +73,11 @@ NetworkSettings NetworkSettings::Load(const std::string& path, std::string* erro
                     Note(error, file + ":" + std::to_string(number) + ": bad port");
             } else if (key == "app_key") {
                 s.appKey = value;
+            } else if (key == "peer_timeout_min_ms" || key == "peer_timeout_max_ms") {
+                std::uint32_t& field =
+                    key == "peer_timeout_min_ms" ? s.peerTimeoutMinMs : s.peerTimeoutMaxMs;
+                if (!ParseTimeout(value, field))
+                    Note(error, file + ":" + std::to_string(number) + ": bad " + std::string(key));
             } else {
                 Note(error, file + ":" + std::to_string(number) + ": unknown key");
             }
@@ -73,6 +87,11 @@ NetworkSettings NetworkSettings::Load(const std::string& path, std::string* erro
     if (const char* p = std::getenv("ARENA_ROOM_PORT"); p && *p)
         if (!ParsePort(p, s.port)) Note(error, "ARENA_ROOM_PORT: bad port");
     if (const char* k = std::getenv("ARENA_APP_KEY"); k && *k) s.appKey = k;
+    if (s.peerTimeoutMinMs > s.peerTimeoutMaxMs) {
+        Note(error, "peer_timeout_min_ms is above peer_timeout_max_ms: using the defaults");
+        s.peerTimeoutMinMs = NetworkSettings{}.peerTimeoutMinMs;
+        s.peerTimeoutMaxMs = NetworkSettings{}.peerTimeoutMaxMs;
+    }
     return s;
 }
 

@@ -109,7 +109,10 @@ void NetworkIdentity::ReceiveState(ActorNumber sender, std::span<const std::uint
 
 NetworkSystem::NetworkSystem(World& world)
     : world_(world), nextOfflineId_(wire::kFirstNetworkedObjectId) {  // clear of scene ids
-    factory_ = [] { return std::make_unique<EnetClientTransport>(); };
+    factory_ = [this] {
+        return std::make_unique<EnetClientTransport>(
+            EnetClientSettings{settings_.peerTimeoutMinMs, settings_.peerTimeoutMaxMs});
+    };
 }
 
 NetworkSystem::~NetworkSystem() {

@@ -18,7 +18,7 @@ struct EnetClientTransport::Impl {
     void Drop() {
         if (peer && connected) {
             enet_host_flush(host);
-            enet_peer_disconnect(peer, 0);
+            enet_peer_disconnect(peer, kGoodbyeData);
             enet_host_flush(host);
         }
         if (host) enet_host_destroy(host);

@@ -8,8 +8,8 @@
 namespace arena::net {
 
 struct EnetClientSettings {
-    uint32_t timeoutMinMs = 2000;  // ENet's own defaults wait up to 30 s for a dead peer
-    uint32_t timeoutMaxMs = 5000;
+    uint32_t timeoutMinMs = 10000;  // as kDefaultPeerTimeoutMinMs / MaxMs (enet_support.h)
+    uint32_t timeoutMaxMs = 30000;
 };
 
 // The client transport over ENet (UDP): channel 0 reliable ordered, channel 1 unreliable

@@ -21,6 +21,8 @@ struct ServerEvent {
     ConnectionId connection = 0;
     Channel channel = Channel::kReliable;
     std::vector<uint8_t> data;  // kReceived only; reused between polls
+    // kDisconnected only: the client stopped answering, rather than saying goodbye.
+    bool timedOut = false;
 };
 
 // The service's side of a transport: many connections, each a client.

@@ -49,6 +49,7 @@ enum class CloseCode : uint16_t {
     kRoomCacheFull = 8,
     kHandshakeTimeout = 9,
     kServiceFull = 10,
+    kIdle = 11,  // connected outside a room and silent for longer than the service waits
 };
 
 struct PlayerInfo {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "tests/server/enet_fixture.h"
+#include "tools/lossy_link/lossy_proxy.h"
 
 namespace arena::testing {
 namespace {
@@ -27,7 +28,177 @@ std::optional<int> AwaitExit(ServiceProcess& service) {
     return status;
 }
 
+// Waits (bounded) until the file holds every fragment; returns what it last read.
+std::string AwaitLog(const std::string& path, const std::vector<std::string>& fragments,
+                     const std::function<void()>& pump, int timeoutMs = 10000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string text;
+    while (std::chrono::steady_clock::now() < until) {
+        pump();
+        text = ReadFile(path);
+        bool all = true;
+        for (const std::string& f : fragments) all &= text.find(f) != std::string::npos;
+        if (all) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return text;
+}
+
 class HostileClientTest : public EnetServiceTest {};
+
+// A log file for the service, removed with the test.
+class LoggedServiceTest : public EnetServiceTest {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/room-service-log-XXXXXX";
+        close(mkstemp(name));
+        log_ = name;
+        port_ = FreePortPair();
+        ASSERT_NE(port_, 0);
+        service_ = std::make_unique<ServiceProcess>(port_, kAppKey, ServiceArgs(), log_);
+    }
+    void TearDown() override { std::remove(log_.c_str()); }
+    std::string log_;
+};
+
+class IdleServiceTest : public EnetServiceTest {
+protected:
+    std::vector<std::string> ServiceArgs() const override { return {"--idle-timeout", "1"}; }
+};
+
+TEST_F(IdleServiceTest, AConnectionSilentOutsideARoomIsClosedAndAPlayerInARoomStays) {
+    EnetPlayer& a = Connect("A");
+    ASSERT_TRUE(a.client.CreateRoom("busy", 5, true));
+    ASSERT_TRUE(PumpUntil([&] { return a.client.InRoom(); }));
+    RawEnetClient idle;
+    ASSERT_TRUE(idle.Connect(port_));
+    ASSERT_TRUE(idle.Send(net::wire::Hello{net::wire::kProtocolVersion, kAppKey, "idle", 0}));
+    ASSERT_TRUE(idle.PumpUntil([&] { return idle.Find<net::wire::Welcome>() != nullptr; }));
+    ASSERT_TRUE(idle.PumpUntil(
+        [&] {
+            a.client.Poll();
+            return idle.Find<net::wire::Closing>() != nullptr;
+        },
+        5000));
+    EXPECT_EQ(idle.Find<net::wire::Closing>()->code, net::CloseCode::kIdle);
+    // The player in a room said nothing either, and is still there.
+    EXPECT_TRUE(a.client.InRoom());
+    a.client.GetRoomCount();
+    ASSERT_TRUE(PumpUntil([&] { return a.recorder.Has<net::RoomCountReport>(); }));
+}
+
+class FullServiceTest : public EnetServiceTest {
+protected:
+    std::vector<std::string> ServiceArgs() const override { return {"--max-connections", "1"}; }
+};
+
+TEST_F(FullServiceTest, AClientPastTheLimitIsToldTheServiceIsFull) {
+    EnetPlayer& a = Connect("A");
+    EXPECT_EQ(a.client.state(), net::SessionState::kConnectedToMaster);
+    players_.push_back(std::make_unique<EnetPlayer>());
+    EnetPlayer& b = *players_.back();
+    net::ConnectSettings cs;
+    cs.port = port_;
+    cs.appKey = kAppKey;
+    ASSERT_TRUE(b.client.Connect(cs));
+    ASSERT_TRUE(PumpUntil([&] { return b.recorder.Has<net::Disconnected>(); }));
+    const net::Disconnected& d = b.recorder.Last<net::Disconnected>();
+    EXPECT_EQ(d.cause, net::DisconnectCause::kService);
+    EXPECT_EQ(d.code, net::CloseCode::kServiceFull);
+    EXPECT_EQ(d.reason, "the service is full");
+}
+
+class DisconnectLogTest : public LoggedServiceTest {
+protected:
+    std::vector<std::string> ServiceArgs() const override {
+        return {"--log-level",
+                "info",
+                "--workers",
+                "1",
+                "--peer-timeout-min-ms",
+                "300",
+                "--peer-timeout-max-ms",
+                "1000",
+                "--unreliable-rate",
+                "10",
+                "--unreliable-burst",
+                "10",
+                "--max-backlog-bytes",
+                "1024"};
+    }
+};
+
+TEST_F(DisconnectLogTest, EveryDisconnectIsLoggedWithItsReason) {
+    auto pumpAll = [&] {
+        for (auto& p : players_) p->client.Poll();
+    };
+    Connect("warm-up");  // waits for the service to listen
+    // Time-out: a player whose link goes dead without a word.
+    tools::LossyProxy proxy(port_, 0.0, 1);
+    ASSERT_NE(proxy.port(), 0);
+    EnetPlayer& cut = *players_.emplace_back(std::make_unique<EnetPlayer>());
+    net::ConnectSettings cs;
+    cs.port = proxy.port();
+    cs.appKey = kAppKey;
+    ASSERT_TRUE(cut.client.Connect(cs));
+    ASSERT_TRUE(
+        PumpUntil([&] { return cut.client.state() == net::SessionState::kConnectedToMaster; }));
+    proxy.SetCut(true);
+
+    // Left: a goodbye.
+    EnetPlayer& leaver = Connect("leaver");
+    leaver.client.Disconnect();
+
+    // Malformed and rate: raw clients.
+    RawEnetClient malformed;
+    ASSERT_TRUE(malformed.Connect(port_));
+    ASSERT_TRUE(malformed.transport.Send(net::Channel::kReliable, std::vector<uint8_t>{0, 0, 9}));
+    malformed.transport.Flush();
+    RawEnetClient flood;
+    ASSERT_TRUE(flood.Connect(port_));
+    ASSERT_TRUE(flood.Send(net::wire::Hello{net::wire::kProtocolVersion, kAppKey, "flood", 0}));
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_TRUE(flood.Send(net::wire::SendState{net::wire::kFirstNetworkedObjectId, {1, 2}},
+                               net::Channel::kUnreliable));
+    }
+
+    // Backlog: a roommate that stops reading while the room talks.
+    EnetPlayer& talker = Connect("talker");
+    ASSERT_TRUE(talker.client.CreateRoom("talk", 5, true));
+    ASSERT_TRUE(PumpUntil([&] { return talker.client.InRoom(); }));
+    auto slow = std::make_unique<EnetPlayer>();
+    {
+        net::ConnectSettings ss;
+        ss.port = port_;
+        ss.appKey = kAppKey;
+        ASSERT_TRUE(slow->client.Connect(ss));
+        ASSERT_TRUE(PumpUntil([&] {
+            slow->client.Poll();
+            return slow->client.state() == net::SessionState::kConnectedToMaster;
+        }));
+        ASSERT_TRUE(slow->client.JoinRandomRoom());
+        ASSERT_TRUE(PumpUntil([&] {
+            slow->client.Poll();
+            return slow->recorder.Has<net::JoinComplete>();
+        }));
+    }
+    const net::ObjectId thing = talker.client.Instantiate("Thing", {}, {});
+    for (int i = 0; i < 40; ++i) {
+        talker.client.SendRoomMessage(thing, "Talk", {std::string(200, 't')}, {false});
+    }
+    const std::vector<std::string> reasons = {
+        "closed: time-out", "closed: left", "closed: malformed", "closed: rate", "closed: backlog"};
+    const std::string text = AwaitLog(log_, reasons, [&] {
+        pumpAll();
+        malformed.Pump();
+        flood.Pump();
+    });
+    for (const std::string& reason : reasons) {
+        EXPECT_NE(text.find(reason), std::string::npos) << reason << " in\n" << text;
+    }
+    EXPECT_EQ(WEXITSTATUS(service_->Terminate()), 0);
+    EXPECT_NE(ReadFile(log_).find("closed: shutdown"), std::string::npos) << ReadFile(log_);
+}
 
 TEST_F(HostileClientTest, ARoommateCannotReplaceTheOwnersBufferedState) {
     EnetPlayer& owner = Connect("owner");

@@ -61,6 +61,10 @@ TEST(NodeSettingsTest, BadInputIsRefusedWithoutEchoingValues) {
         {{"--port", "0"}, "port"},
         {{"--port", "12ab"}, "port"},
         {{"--workers", "-1"}, "workers"},
+        // ENet holds 4095 peers a host, and a worker keeps room to tell extra clients it is full.
+        {{"--max-connections", "4096"}, "max_connections"},
+        {{"--peer-timeout-min-ms", "5000", "--peer-timeout-max-ms", "4000"}, "peer_timeout_min_ms"},
+        {{"--idle-timeout", "0"}, "idle_timeout"},
         {{"--no-such-setting", "1"}, "unknown setting"},
         {{"--log-level", "loud"}, "log_level"},
         {{"--app-key", ""}, "app_key"},
@@ -101,7 +105,10 @@ TEST(NodeSettingsTest, EveryNumberIsFiniteAndInRangeOrRefusedByName) {
                           "max_cached_messages",
                           "max_cached_objects",
                           "max_cache_bytes",
-                          "max_backlog_bytes"};
+                          "max_backlog_bytes",
+                          "idle_timeout",
+                          "peer_timeout_min_ms",
+                          "peer_timeout_max_ms"};
     const char* values[] = {"nan",   "-nan", "NaN", "inf",  "-inf", "infinity",
                             "1e400", "-1",   "",    "1e30", "0x10", " "};
     for (const char* key : keys) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 
 #include "platform/net/engine/network_identity.h"
 #include "platform/net/engine/network_transform.h"
@@ -96,6 +100,33 @@ TEST(NetworkSettingsCheck, AnApplicationKeyTooLongForTheWireIsRefusedWithAMessag
     EXPECT_FALSE(net.ConnectUsingSettings());
     EXPECT_TRUE(world.GetLog().HasFragment("application key is longer than 128 bytes"));
     EXPECT_FALSE(world.GetLog().HasFragment(settings.appKey));
+}
+
+TEST(NetworkSettingsCheck, PeerTimeOutsAreSettingsWithinRange) {
+    char name[] = "/tmp/network-conf-XXXXXX";
+    close(mkstemp(name));
+    const auto load = [&](const std::string& text, std::string& error) {
+        std::ofstream(name) << text;
+        error.clear();
+        return net::NetworkSettings::Load(name, &error);
+    };
+    std::string error;
+    net::NetworkSettings s = load("", error);
+    EXPECT_EQ(s.peerTimeoutMinMs, 10000u);  // a phone's hand-over takes seconds
+    EXPECT_EQ(s.peerTimeoutMaxMs, 30000u);
+    s = load("peer_timeout_min_ms = 4000\npeer_timeout_max_ms=9000\n", error);
+    EXPECT_TRUE(error.empty()) << error;
+    EXPECT_EQ(s.peerTimeoutMinMs, 4000u);
+    EXPECT_EQ(s.peerTimeoutMaxMs, 9000u);
+    for (const char* bad : {"nan", "inf", "-1", "0", "100", "1e9", "99999999999", ""}) {
+        s = load(std::string("peer_timeout_max_ms = ") + bad + "\n", error);
+        EXPECT_NE(error.find("peer_timeout_max_ms"), std::string::npos) << bad;
+        EXPECT_EQ(s.peerTimeoutMaxMs, 30000u) << bad;
+    }
+    s = load("peer_timeout_min_ms = 20000\npeer_timeout_max_ms = 5000\n", error);
+    EXPECT_NE(error.find("above"), std::string::npos) << error;
+    EXPECT_EQ(s.peerTimeoutMinMs, 10000u);
+    std::remove(name);
 }
 
 TEST_F(NetworkSystemTest, CreationMessagesAndOwnershipReachEveryPlayer) {
