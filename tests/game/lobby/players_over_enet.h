@@ -44,8 +44,12 @@ struct PlayerOverEnet {
 // The service's process on a free port and the players who meet there.
 class PlayersOverEnet {
 public:
-    PlayersOverEnet(std::uint16_t port, std::string appKey)
-        : port_(port), appKey_(std::move(appKey)), service_(port, appKey_.c_str()) {}
+    // `serviceArgs`: settings of the service beyond the usual ones.
+    PlayersOverEnet(std::uint16_t port, std::string appKey,
+                    std::vector<std::string> serviceArgs = {})
+        : port_(port),
+          appKey_(std::move(appKey)),
+          service_(port, appKey_.c_str(), std::move(serviceArgs)) {}
 
     PlayerOverEnet& Add(const std::string& name, const std::function<void(World&)>& extra = {}) {
         players_.push_back(std::make_unique<PlayerOverEnet>(port_, appKey_, name, extra));
