@@ -27,10 +27,8 @@ std::vector<SceneObject*> Boxes(PlayerOverEnet& p) {
 TEST(PauseInRoom, AServicedConnectionOutlastsThePeerTimeOutAndCatchesUpInOrder) {
     const std::uint16_t port = FreePortPair();
     ASSERT_NE(port, 0);
-    // The service's peer time-outs shortened from their 10 / 30 s, so that the control drops
-    // within the test.
-    PlayersOverEnet players(port, kKey,
-                            {"--peer-timeout-min-ms", "2000", "--peer-timeout-max-ms", "5000"});
+    // Peer time-outs shortened from their 10 / 30 s, so that the control drops within the test.
+    PlayersOverEnet players(port, kKey, {2000, 5000});
     auto boxTemplate = [](World& w) {
         w.RegisterTemplate("Kotak", [](SceneObject& o) {
             o.SetTag("Kotak");
@@ -73,15 +71,12 @@ TEST(PauseInRoom, AServicedConnectionOutlastsThePeerTimeOutAndCatchesUpInOrder) 
     ASSERT_EQ(boxes.size(), 3u);
     for (int i = 0; i < 3; ++i)  // created in the order they were sent
         EXPECT_FLOAT_EQ(boxes[static_cast<std::size_t>(i)]->Position().x, static_cast<float>(i));
-    // The active player still sees the paused one; the neglected one timed out at the service
-    // (its own game notices later, at its own, longer time-out).
-    bool seesPaused = false, seesNeglected = false;
-    for (const auto& p : active.net->Players()) {
+    // The active player still sees the paused one; the neglected one timed out.
+    bool seesPaused = false;
+    for (const auto& p : active.net->Players())
         seesPaused = seesPaused || p.actor == paused.net->LocalActor();
-        seesNeglected = seesNeglected || p.actor == neglected.net->LocalActor();
-    }
     EXPECT_TRUE(seesPaused);
-    EXPECT_FALSE(seesNeglected);
+    EXPECT_FALSE(neglected.net->Client()->InRoom());
 }
 
 }  // namespace

@@ -22,10 +22,9 @@ namespace arena::testing {
 // One player's game, on its way from the connect scene into the arena once stepped.
 struct PlayerOverEnet {
     PlayerOverEnet(std::uint16_t port, const std::string& appKey, const std::string& name,
-                   const std::function<void(World&)>& extra) {
+                   const std::function<void(World&)>& extra, net::NetworkSettings s = {}) {
         SetUpRoomPlayer(world, name);
         if (extra) extra(world);
-        net::NetworkSettings s;
         s.port = port;
         s.appKey = appKey;
         net = world.GetSystem<net::NetworkSystem>();
@@ -41,18 +40,27 @@ struct PlayerOverEnet {
     net::NetworkSystem* net = nullptr;
 };
 
+// Peer time-outs other than the defaults, for the service and every player alike.
+struct TimeOuts {
+    std::uint32_t minMs = 0, maxMs = 0;
+};
+
 // The service's process on a free port and the players who meet there.
 class PlayersOverEnet {
 public:
-    // `serviceArgs`: settings of the service beyond the usual ones.
-    PlayersOverEnet(std::uint16_t port, std::string appKey,
-                    std::vector<std::string> serviceArgs = {})
+    PlayersOverEnet(std::uint16_t port, std::string appKey, TimeOuts timeOuts = {})
         : port_(port),
           appKey_(std::move(appKey)),
-          service_(port, appKey_.c_str(), std::move(serviceArgs)) {}
+          timeOuts_(timeOuts),
+          service_(port, appKey_.c_str(), ServiceArgs(timeOuts)) {}
 
     PlayerOverEnet& Add(const std::string& name, const std::function<void(World&)>& extra = {}) {
-        players_.push_back(std::make_unique<PlayerOverEnet>(port_, appKey_, name, extra));
+        net::NetworkSettings s;
+        if (timeOuts_.maxMs != 0) {
+            s.peerTimeoutMinMs = timeOuts_.minMs;
+            s.peerTimeoutMaxMs = timeOuts_.maxMs;
+        }
+        players_.push_back(std::make_unique<PlayerOverEnet>(port_, appKey_, name, extra, s));
         return *players_.back();
     }
     PlayerOverEnet& operator[](std::size_t i) { return *players_[i]; }
@@ -82,8 +90,15 @@ public:
     }
 
 private:
+    static std::vector<std::string> ServiceArgs(TimeOuts t) {
+        if (t.maxMs == 0) return {};
+        return {"--peer-timeout-min-ms", std::to_string(t.minMs), "--peer-timeout-max-ms",
+                std::to_string(t.maxMs)};
+    }
+
     std::uint16_t port_;
     std::string appKey_;
+    TimeOuts timeOuts_;
     ServiceProcess service_;
     std::vector<std::unique_ptr<PlayerOverEnet>> players_;
 };
