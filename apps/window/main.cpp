@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/audio/mixer.h"
 #include "platform/core/world.h"
+#include "platform/input/input_system.h"
 #include "platform/physics/bullet_memory.h"
 #include "platform/services/game_services.h"
 #include "platform/store/store_system.h"
@@ -51,8 +53,9 @@ struct Options {
     // Shown advertisements wait for the player; these outcomes are for the rest.
     ads::AdOutcome adOutcome = ads::AdOutcome::Completed;
     services::SignInOutcome signIn = services::SignInOutcome::Success;
-    int frameCap = 0;  // 0: the profile's setting
-    int battery = -1;  // -1: the profile's setting, else 0 or 1
+    int frameCap = 0;         // 0: the profile's setting
+    int battery = -1;         // -1: the profile's setting, else 0 or 1
+    SafeAreaInsets safeArea;  // pixels a display cut-out hides at each edge
 };
 
 void PrintHelp() {
@@ -72,11 +75,28 @@ void PrintHelp() {
         "  --stats             frame figures in the top left corner (F3 toggles them),\n"
         "                      and the run's frame rate and CPU time per frame at the end\n"
         "  --frame-cap 30|60   frames a second at most (default: the profile's setting)\n"
+        "  --safe-area L,T,R,B pixels a display cut-out hides at the left, top, right and\n"
+        "                      bottom edges: the display keeps clear of them (default: the\n"
+        "                      ARENA_SAFE_AREA environment variable, else none)\n"
         "  --battery on|off    battery mode: 30 frames a second, 70% render scale (default:\n"
         "                      the profile's setting)\n"
         "  --help              this text\n"
         "keys: F11 toggles full screen, F3 the figures, Ctrl+Q quits; every other key goes\n"
         "to the game. Without a touch screen the mouse's left button is also a touch.");
+}
+
+// "L,T,R,B": four whole numbers of pixels, each from 0 to 1000.
+bool ParseInsets(std::string_view text, SafeAreaInsets& out) {
+    int v[4];
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t comma = i < 3 ? text.find(',') : text.size();
+        if (comma == std::string_view::npos) return false;
+        if (!ParseNumber(text.substr(0, comma), v[i]) || v[i] < 0 || v[i] > 1000) return false;
+        text.remove_prefix(i < 3 ? comma + 1 : comma);
+    }
+    out = {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]),
+           static_cast<float>(v[3])};
+    return true;
 }
 
 bool ParseSize(std::string_view text, int& w, int& h) {
@@ -88,6 +108,11 @@ bool ParseSize(std::string_view text, int& w, int& h) {
 
 // 0: run, 1: exit with success (help), 2: bad arguments.
 int ParseArguments(int argc, char** argv, Options& o) {
+    if (const char* env = std::getenv("ARENA_SAFE_AREA");
+        env && *env && !ParseInsets(env, o.safeArea)) {
+        std::fprintf(stderr, "arena: ARENA_SAFE_AREA is not L,T,R,B in pixels\n");
+        return 2;
+    }
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         auto value = [&]() -> std::string_view { return i + 1 < argc ? argv[++i] : ""; };
@@ -121,6 +146,8 @@ int ParseArguments(int argc, char** argv, Options& o) {
             auto outcome = services::ParseSignInOutcome(value());
             ok = outcome.has_value();
             if (ok) o.signIn = *outcome;
+        } else if (a == "--safe-area") {
+            ok = ParseInsets(value(), o.safeArea);
         } else if (a == "--frame-cap") {
             ok = ParseNumber(value(), o.frameCap) && (o.frameCap == 30 || o.frameCap == 60);
         } else if (a == "--battery") {
@@ -329,6 +356,7 @@ int main(int argc, char** argv) {
             last = now;
             clock.Add(dt);
 
+            if (auto* in = world.GetSystem<InputSystem>()) in->SetSafeAreaInsets(options.safeArea);
             world.Step(static_cast<float>(dt));
             if (app && app->QuitRequested()) running = false;
             if (app) {

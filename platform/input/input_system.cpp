@@ -27,6 +27,27 @@ Vector2 CurrentScreenSize(const World& world) {
     return input ? input->ScreenSize() : Vector2{1280.0f, 720.0f};
 }
 
+SafeAreaInsets CurrentSafeArea(const World& world) {
+    const auto* input = world.GetSystem<InputSystem>();
+    return input ? input->SafeArea() : SafeAreaInsets{};
+}
+
+void InputSystem::SetSafeAreaInsets(SafeAreaInsets in) {
+    auto clean = [](float v) { return std::isfinite(v) && v > 0.0f ? v : 0.0f; };
+    in = {clean(in.left), clean(in.top), clean(in.right), clean(in.bottom)};
+    // Insets wider than the screen are scaled down to leave a pixel between them.
+    auto fit = [](float& a, float& b, float side) {
+        if (a + b > side - 1.0f) {
+            const float k = std::max(side - 1.0f, 0.0f) / (a + b);
+            a *= k;
+            b *= k;
+        }
+    };
+    fit(in.left, in.right, screen_.x);
+    fit(in.top, in.bottom, screen_.y);
+    safeArea_ = in;
+}
+
 void InputFeed::Append(const InputFeed& other) {
     events.insert(events.end(), other.events.begin(), other.events.end());
     text.append(other.text);

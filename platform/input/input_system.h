@@ -30,6 +30,12 @@ struct Touch {
 //
 // An event that would hide an earlier one of the same frame (a touch, key or button that goes
 // down and up between two frames) is carried to the next frame, so every press is seen.
+// Insets from the screen's edges in pixels.
+struct SafeAreaInsets {
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    bool operator==(const SafeAreaInsets&) const = default;
+};
+
 class InputSystem final : public System {
 public:
     static constexpr int kMaxTouches = 16;
@@ -57,6 +63,11 @@ public:
     Vector2 ScreenSize() const { return screen_; }
     float ScreenWidth() const { return screen_.x; }
     float ScreenHeight() const { return screen_.y; }
+    // Pixels at each edge that a display cut-out or rounded corners may hide: screen-space
+    // canvases lay their contents out inside them. Fed by the window; negative, NaN or
+    // infinite values count as 0, and together they leave at least a pixel of screen.
+    void SetSafeAreaInsets(SafeAreaInsets insets);
+    SafeAreaInsets SafeArea() const { return safeArea_; }
 
     // When off, only the first touch (one that began while no other was down) is reported.
     bool multiTouchEnabled = true;
@@ -116,6 +127,7 @@ private:
     bool ApplyMouse(const InputEvent& e);
 
     Vector2 screen_;
+    SafeAreaInsets safeArea_;
     bool focused_ = true;
     bool releasePending_ = false;
     bool focusLostFrame_ = false;
@@ -137,5 +149,7 @@ private:
 
 // The screen size of the world's input system, or 1280x720 when the world has none.
 Vector2 CurrentScreenSize(const World& world);
+// The world's safe-area insets, none when it has no input system.
+SafeAreaInsets CurrentSafeArea(const World& world);
 
 }  // namespace arena

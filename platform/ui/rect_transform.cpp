@@ -69,7 +69,10 @@ RectLayout LayoutChild(const SceneObject& object, const UiParts& parts, const Re
         out.canvas = canvas;
         if (canvas->space == CanvasSpace::Screen) {
             float sf = canvas->ScaleFactorFor(screen);
-            out.local = {0.0f, 0.0f, screen.x / sf, screen.y / sf};
+            // Laid out inside the safe area: nothing anchored to an edge goes under a cut-out.
+            const SafeAreaInsets in = CurrentSafeArea(canvas->GetWorld());
+            out.local = {in.left / sf, in.bottom / sf, (screen.x - in.left - in.right) / sf,
+                         (screen.y - in.top - in.bottom) / sf};
             out.pixels = sf;
         } else {
             out.local = rt ? PivotRect(rt->sizeDelta, rt->pivot)

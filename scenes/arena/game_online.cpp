@@ -137,7 +137,7 @@ void BuildControls(World& w, const ArenaHud& hud) {
     tembak.onPointerDown.Add(&fungsi, &game::FungsiTombol::Btn_Tembak);
     tembak.onPointerUp.Add(&fungsi, &game::FungsiTombol::Btn_Reset);
     Button& loncat =
-        kit::LabelledButton(canvas, "Btn_Loncat", "Loncat", {{1.0f, 0.0f}, {-280, 100}, {110, 110}},
+        kit::LabelledButton(canvas, "Btn_Loncat", "Loncat", {{1.0f, 0.0f}, {-290, 180}, {110, 110}},
                             kTombolAksi, "circle", 26);
     loncat.onPointerDown.Add(&fungsi, &game::FungsiTombol::Btn_Loncat);
     Button& pakai =

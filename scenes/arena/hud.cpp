@@ -138,7 +138,7 @@ ArenaHud BuildArenaHud(World& w) {
 
     // Bottom centre: the weapon bar, melee first, then one button per gun.
     SceneObject& barObj =
-        kit::Widget(canvas, "BarSenjata", {{0.5f, 0.0f}, {-20, 20}, {640, 96}, {0.5f, 0.0f}});
+        kit::Widget(canvas, "BarSenjata", {{0.5f, 0.0f}, {0, 20}, {640, 96}, {0.5f, 0.0f}});
     bar.Warna = {kTombolBiasa, kTombolPilih};
     hud.btnMelee = &kit::LabelledButton(barObj, "Btn_Melee", "Pedang",
                                         {{0.0f, 0.5f}, {0, 0}, kUkuranTombolMelee, {0.0f, 0.5f}},
@@ -176,7 +176,7 @@ ArenaHud BuildArenaHud(World& w) {
 
     // Bottom left: the movement stick.
     Image& stick =
-        kit::Panel(canvas, "JoystickKiri", {{0.0f, 0.0f}, {50, 50}, {260, 260}, {0.0f, 0.0f}},
+        kit::Panel(canvas, "JoystickKiri", {{0.0f, 0.0f}, {40, 40}, {260, 260}, {0.0f, 0.0f}},
                    Color::Hex(0xFFFFFF, 0.18f));
     stick.sprite = "joystick";
     hud.joystick = &stick.Object().AddComponent<VirtualJoystick>();

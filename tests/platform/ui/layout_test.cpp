@@ -41,6 +41,28 @@ TEST_F(UiFixture, AnchorsPivotAndSizePlaceRectanglesInTheCanvas) {
     EXPECT_NEAR(barRt.sizeDelta.y, 80, 1e-3f);
 }
 
+TEST_F(UiFixture, ScreenCanvasLaysItsContentsOutInsideTheSafeArea) {
+    // A phone's cut-out on the left in landscape, and rounded corners at the bottom.
+    SceneObject& corner = Box("corner", {1, 1}, {-20, -20}, {200, 100});
+    corner.GetComponent<RectTransform>()->pivot = {1, 1};
+    SceneObject& stick = Box("stick", {0, 0}, {100, 100}, {160, 160});
+    input.SetSafeAreaInsets({.left = 80, .top = 0, .right = 30, .bottom = 24});
+    ExpectRect(corner.GetComponent<RectTransform>()->ScreenRect(), 1030, 600, 200, 100);
+    ExpectRect(stick.GetComponent<RectTransform>()->ScreenRect(), 100, 44, 160, 160);
+    // Touches follow the layout: the button is where it is drawn.
+    Counts counts;
+    CountingButton(stick, counts);
+    script.TapAt(Frame() + 1, {240, 190});  // inside only because of the insets
+    Step(3);
+    EXPECT_EQ(counts.clicks, 1);
+
+    // Bad values count as no inset; insets past the screen leave a pixel of it.
+    input.SetSafeAreaInsets({.left = NAN, .top = -5, .right = INFINITY, .bottom = 0});
+    EXPECT_EQ(input.SafeArea(), SafeAreaInsets{});
+    input.SetSafeAreaInsets({.left = 1000, .top = 0, .right = 1000, .bottom = 0});
+    EXPECT_NEAR(input.SafeArea().left + input.SafeArea().right, 1279, 1e-2f);
+}
+
 TEST_F(UiFixture, ScreenCanvasScalesTheReferenceResolutionToTheScreen) {
     SceneObject& box = Box("box", {0, 0}, {100, 50}, {200, 100});
     auto& rt = *box.GetComponent<RectTransform>();
