@@ -53,6 +53,7 @@ bool En_Control_Online::Acts() const {
 void En_Control_Online::OnCreate() {
     view = Ref<net::NetworkIdentity>(GetComponent<net::NetworkIdentity>());
     rb = Ref<Rigidbody>(GetComponent<Rigidbody>());
+    maxHP_ = HP;
     // Declared before a late joiner's buffered hits are replayed. What a message carries is
     // checked before it touches health or the body.
     tertembak_.DeclareFrom(*this, [this](net::ActorNumber sender, std::int32_t darah) {
@@ -72,8 +73,9 @@ void En_Control_Online::OnCreate() {
 
 void En_Control_Online::OnFirstFrame() {
     if (Animator* a = Anim3D.Get()) a->Play("Idle");
-    maxHP_ = HP;
-    if (En_DarahMusuh* bar = Ui_Darah.Get()) bar->SetDarah(HP, HP);
+    // Full health is the template's, taken when created: a player who joins late has had the
+    // room's buffered hits applied before this first frame.
+    if (En_DarahMusuh* bar = Ui_Darah.Get()) bar->SetDarah(HP, maxHP_);
     SetDriving(Acts());
 }
 
