@@ -115,11 +115,14 @@ bool RoomClient::SetNickname(std::string_view nickname) {
 }
 
 ObjectId RoomClient::Instantiate(std::string_view templateName, Vector3 position,
-                                 Quaternion rotation, RoomArgs initialArgs) {
+                                 Quaternion rotation, RoomArgs initialArgs, bool roomObject) {
     if (state_ != SessionState::kInRoom || grants_.empty()) return 0;
+    if (roomObject && !IsMasterClient()) return 0;
     const ObjectId id = grants_.front().first;
     wire::Instantiate m{id, std::string(templateName), position, rotation, std::move(initialArgs)};
-    if (!Queue(Channel::kReliable, m)) return 0;
+    const bool queued = roomObject ? Queue(Channel::kReliable, wire::InstantiateRoomObject{m})
+                                   : Queue(Channel::kReliable, m);
+    if (!queued) return 0;
     ++grants_.front().first;
     if (--grants_.front().second == 0) grants_.pop_front();
     objects_[id] = ObjectInfo{myActor_, m.templateName};
@@ -388,6 +391,12 @@ void RoomClient::OnMessage(wire::ServiceMessage& msg) {
                     Emit(m);
                 } else if constexpr (std::is_same_v<T, wire::ObjectDestroyed>) {
                     if (objects_.erase(m.objectId) > 0) Emit(m);
+                } else if constexpr (std::is_same_v<T, wire::ObjectOwnerChanged>) {
+                    auto it = objects_.find(m.objectId);
+                    if (it != objects_.end()) {
+                        it->second.owner = m.owner;
+                        Emit(m);
+                    }
                 } else if constexpr (std::is_same_v<T, wire::RoomMessage>) {
                     Emit(m);
                 } else if constexpr (std::is_same_v<T, wire::StateUpdate>) {

@@ -70,9 +70,11 @@ public:
     bool CreateRoom(std::string_view name, int maxPlayers, bool open);
     bool LeaveRoom();
     bool SetNickname(std::string_view nickname);
-    // Returns the new object's id, or 0 when it cannot be created.
+    // Returns the new object's id, or 0 when it cannot be created. A room object (the master
+    // client only) is not the creator's but the room's: when its owner leaves, the next master
+    // takes it over (ObjectOwnerChanged) instead of it being destroyed.
     ObjectId Instantiate(std::string_view templateName, Vector3 position, Quaternion rotation,
-                         RoomArgs initialArgs = {});
+                         RoomArgs initialArgs = {}, bool roomObject = false);
     bool Destroy(ObjectId id);
     bool SendRoomMessage(ObjectId id, std::string_view name, RoomArgs args,
                          MessageOptions options = {});

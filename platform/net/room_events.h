@@ -27,6 +27,7 @@ using PlayerRenamed = wire::PlayerRenamed;
 using MasterChanged = wire::MasterChanged;
 using ObjectCreated = wire::ObjectCreated;
 using ObjectDestroyed = wire::ObjectDestroyed;
+using ObjectOwnerChanged = wire::ObjectOwnerChanged;
 using RoomMessage = wire::RoomMessage;
 using StateUpdate = wire::StateUpdate;
 using SceneLoad = wire::SceneLoad;
@@ -47,10 +48,10 @@ struct Disconnected {
     std::string reason;
 };
 
-using RoomEvent =
-    std::variant<ConnectedToMaster, RoomCountReport, Joined, JoinFailed, PlayerEntered, PlayerLeft,
-                 PlayerRenamed, MasterChanged, ObjectCreated, ObjectDestroyed, RoomMessage,
-                 StateUpdate, SceneLoad, JoinComplete, LeftRoom, Refused, Disconnected>;
+using RoomEvent = std::variant<ConnectedToMaster, RoomCountReport, Joined, JoinFailed,
+                               PlayerEntered, PlayerLeft, PlayerRenamed, MasterChanged,
+                               ObjectCreated, ObjectDestroyed, RoomMessage, StateUpdate, SceneLoad,
+                               JoinComplete, LeftRoom, Refused, Disconnected, ObjectOwnerChanged>;
 
 class RoomListener {
 public:

@@ -100,16 +100,17 @@ void EventCache::RebuildObjectIndex() {
 }
 
 void EventCache::RemoveMessagesFrom(net::ActorNumber sender) {
-    bool any = false;
-    for (auto it = messages_.begin(); it != messages_.end();) {
-        auto next = std::next(it);
-        if (it->second.sender == sender) {
-            EraseMessage(it);
-            any = true;
-        }
-        it = next;
-    }
-    if (any) RebuildObjectIndex();
+    RemoveMessagesFrom(sender, [](net::ObjectId) { return false; });
+}
+
+void EventCache::TransferObject(net::ObjectId id, net::ActorNumber owner,
+                                std::vector<uint8_t> encoded) {
+    auto it = objectIndex_.find(id);
+    if (it == objectIndex_.end()) return;
+    bytes_ -= it->second->encoded.size();
+    bytes_ += encoded.size();
+    it->second->owner = owner;
+    it->second->encoded = std::move(encoded);
 }
 
 void EventCache::RemoveMessagesAbout(net::ObjectId first, net::ObjectId end) {

@@ -20,6 +20,7 @@ public:
     struct Object {
         net::ObjectId id = 0;
         net::ActorNumber owner = 0;
+        bool roomObject = false;       // passes to the new master when its owner leaves
         std::vector<uint8_t> encoded;  // ObjectCreated
     };
     struct Message {
@@ -34,11 +35,27 @@ public:
     // Drops the object and every buffered message about it. False if it was not there.
     bool RemoveObject(net::ObjectId id);
     std::vector<net::ObjectId> ObjectsOwnedBy(net::ActorNumber owner) const;
+    // Gives an object a new owner; `encoded` is its creation as a joiner must now get it.
+    void TransferObject(net::ObjectId id, net::ActorNumber owner, std::vector<uint8_t> encoded);
 
     // Appends in send order. A message with a replace key first drops the earlier message of
     // the same key, so only the latest restatement is replayed.
     void AddMessage(Message message);
     void RemoveMessagesFrom(net::ActorNumber sender);
+    // As above, but keeps those about the objects for which `keep` says true.
+    template <class Keep>
+    void RemoveMessagesFrom(net::ActorNumber sender, Keep&& keep) {
+        bool any = false;
+        for (auto it = messages_.begin(); it != messages_.end();) {
+            auto next = std::next(it);
+            if (it->second.sender == sender && !keep(it->second.object)) {
+                EraseMessage(it);
+                any = true;
+            }
+            it = next;
+        }
+        if (any) RebuildObjectIndex();
+    }
     // Drops the messages about objects with ids in [first, end).
     void RemoveMessagesAbout(net::ObjectId first, net::ObjectId end);
     size_t bytes() const { return bytes_; }

@@ -236,7 +236,9 @@ void RoomService::Handle(Connection& c, wire::ClientMessage& m) {
             } else if constexpr (std::is_same_v<T, wire::SetNickname>) {
                 OnNickname(c, msg);
             } else if constexpr (std::is_same_v<T, wire::Instantiate>) {
-                OnInstantiate(c, msg);
+                OnInstantiate(c, msg, false);
+            } else if constexpr (std::is_same_v<T, wire::InstantiateRoomObject>) {
+                OnInstantiate(c, msg, true);
             } else if constexpr (std::is_same_v<T, wire::Destroy>) {
                 OnDestroy(c, msg);
             } else if constexpr (std::is_same_v<T, wire::SendRoomMessage>) {
@@ -376,19 +378,34 @@ void RoomService::OnLeave(Connection& c) {
 void RoomService::LeaveRoom(Connection& c) {
     Room& room = *c.room;
     const net::ActorNumber actor = c.actor;
+    const bool wasMaster = room.master == actor;
+    std::erase(room.players, &c);
+    // The longest-present player is the next master.
+    const net::ActorNumber nextMaster =
+        wasMaster ? (room.players.empty() ? 0 : room.players.front()->actor) : room.master;
+    // Its own objects go with the leaver; the room's objects stay, under the next master,
+    // with what was said about them (and, from a master, what it said for the scene).
     for (net::ObjectId id : room.cache.ObjectsOwnedBy(actor)) {
+        const EventCache::Object* o = room.cache.FindObject(id);
+        if (o && o->roomObject && nextMaster != 0) {
+            HandOver(room, c, id, nextMaster);
+            continue;
+        }
         room.cache.RemoveObject(id);
         scratch_.clear();
         wire::Encode(wire::ServiceMessage{wire::ObjectDestroyed{id}}, scratch_);
         Broadcast(room, &c, Channel::kReliable, scratch_);
     }
-    room.cache.RemoveMessagesFrom(actor);
-    std::erase(room.players, &c);
+    room.cache.RemoveMessagesFrom(actor, [&](net::ObjectId about) {
+        if (about < wire::kFirstNetworkedObjectId) return wasMaster && nextMaster != 0;
+        const EventCache::Object* o = room.cache.FindObject(about);
+        return o && o->roomObject;
+    });
     scratch_.clear();
     wire::Encode(wire::ServiceMessage{wire::PlayerLeft{actor}}, scratch_);
     Broadcast(room, &c, Channel::kReliable, scratch_);
-    if (room.master == actor) {
-        room.master = room.players.empty() ? 0 : room.players.front()->actor;
+    if (wasMaster) {
+        room.master = nextMaster;
         if (room.master != 0) {
             scratch_.clear();
             wire::Encode(wire::ServiceMessage{wire::MasterChanged{room.master}}, scratch_);
@@ -407,6 +424,25 @@ void RoomService::LeaveRoom(Connection& c) {
         rooms_.erase(name);
         Logf(log_, LogLevel::kInfo, "room %s closed", name.c_str());
     }
+}
+
+void RoomService::HandOver(Room& room, const Connection& leaver, net::ObjectId id,
+                           net::ActorNumber newMaster) {
+    const EventCache::Object* o = room.cache.FindObject(id);
+    wire::ServiceMessage created;
+    if (!o ||
+        wire::DecodeServiceMessage(std::span<const uint8_t>(o->encoded).subspan(2), created) !=
+            wire::WireError::kNone ||
+        !std::holds_alternative<wire::ObjectCreated>(created)) {
+        return;
+    }
+    std::get<wire::ObjectCreated>(created).owner = newMaster;
+    std::vector<uint8_t> encoded;
+    if (!wire::Encode(created, encoded)) return;
+    room.cache.TransferObject(id, newMaster, std::move(encoded));
+    scratch_.clear();
+    wire::Encode(wire::ServiceMessage{wire::ObjectOwnerChanged{id, newMaster}}, scratch_);
+    Broadcast(room, &leaver, Channel::kReliable, scratch_);
 }
 
 void RoomService::GrantIds(Connection& c, bool announce) {
@@ -436,7 +472,7 @@ net::ActorNumber RoomService::Holder(const Room& room, net::ObjectId id) const {
     return o ? o->owner : 0;
 }
 
-void RoomService::OnInstantiate(Connection& c, wire::Instantiate& m) {
+void RoomService::OnInstantiate(Connection& c, wire::Instantiate& m, bool roomObject) {
     if (!c.room) {
         Refuse(c, wire::MessageKind::kInstantiate, RefuseCode::kNotInRoom, "not in a room");
         return;
@@ -452,6 +488,12 @@ void RoomService::OnInstantiate(Connection& c, wire::Instantiate& m) {
     if (c.idsLeft < settings_.limits.idBlock / 2) GrantIds(c, true);
 
     Room& room = *c.room;
+    if (roomObject && room.master != c.actor) {
+        // The id is spent all the same, so the sender's grants stay in step.
+        Refuse(c, wire::MessageKind::kInstantiateRoomObject, RefuseCode::kNotMaster,
+               "only the master client creates room objects");
+        return;
+    }
     const ServiceLimits& l = settings_.limits;
     if (room.cache.objectCount() >= l.maxCachedObjects) {
         Close(c, CloseCode::kRoomCacheFull, "the room holds its maximum of objects");
@@ -460,6 +502,7 @@ void RoomService::OnInstantiate(Connection& c, wire::Instantiate& m) {
     EventCache::Object object;
     object.id = m.objectId;
     object.owner = c.actor;
+    object.roomObject = roomObject;
     if (!wire::Encode(
             wire::ServiceMessage{wire::ObjectCreated{m.objectId, std::move(m.templateName), c.actor,
                                                      m.position, m.rotation, std::move(m.args)}},

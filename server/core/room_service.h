@@ -90,7 +90,7 @@ private:
     void OnCreate(Connection& c, const net::wire::CreateRoom& m);
     void OnLeave(Connection& c);
     void OnNickname(Connection& c, net::wire::SetNickname& m);
-    void OnInstantiate(Connection& c, net::wire::Instantiate& m);
+    void OnInstantiate(Connection& c, net::wire::Instantiate& m, bool roomObject);
     void OnDestroy(Connection& c, const net::wire::Destroy& m);
     void OnRoomMessage(Connection& c, net::wire::SendRoomMessage& m);
     void OnState(Connection& c, net::wire::SendState& m);
@@ -99,6 +99,9 @@ private:
     void TakeSeat(Connection& c, const Seat& seat);
     void EnterRoom(Connection& c, const RoomTerms& terms);
     void LeaveRoom(Connection& c);
+    // The leaver's room objects pass to the new master, announced in order.
+    void HandOver(Room& room, const Connection& leaver, net::ObjectId id,
+                  net::ActorNumber newMaster);
     void GrantIds(Connection& c, bool announce);
     // The actor answering for an object: its owner, or the master for scene objects. Zero if
     // the room has no such object.

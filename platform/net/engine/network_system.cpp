@@ -266,6 +266,16 @@ void NetworkSystem::RegisterSceneObject(NetworkIdentity& id) {
 
 SceneObject* NetworkSystem::Instantiate(std::string_view templateName, Vector3 position,
                                         Quaternion rotation, RoomArgs data) {
+    return Create(templateName, position, rotation, std::move(data), false);
+}
+
+SceneObject* NetworkSystem::InstantiateRoomObject(std::string_view templateName, Vector3 position,
+                                                  Quaternion rotation, RoomArgs data) {
+    return Create(templateName, position, rotation, std::move(data), true);
+}
+
+SceneObject* NetworkSystem::Create(std::string_view templateName, Vector3 position,
+                                   Quaternion rotation, RoomArgs data, bool roomObject) {
     WorldScope scope(world_);
     if (offline_ || !client_ || !client_->InRoom()) {
         if (!offline_ && client_) {
@@ -282,7 +292,7 @@ SceneObject* NetworkSystem::Instantiate(std::string_view templateName, Vector3 p
                               "' is not created outside the arena's bounds");
         return nullptr;
     }
-    ObjectId id = client_->Instantiate(templateName, position, unit, std::move(data));
+    ObjectId id = client_->Instantiate(templateName, position, unit, std::move(data), roomObject);
     if (id == 0) {
         world_.GetLog().Error("net: the room refused to create '" + std::string(templateName) +
                               "'");
@@ -372,6 +382,7 @@ void NetworkSystem::OnRoomEvent(const RoomEvent& event) {
     WorldScope scope(world_);
     bool roomState = std::holds_alternative<ObjectCreated>(event) ||
                      std::holds_alternative<ObjectDestroyed>(event) ||
+                     std::holds_alternative<ObjectOwnerChanged>(event) ||
                      std::holds_alternative<RoomMessage>(event) ||
                      std::holds_alternative<SceneLoad>(event);
     // While a scene load is pending, what belongs to the room waits for the new scene, in
@@ -434,6 +445,26 @@ SceneObject* NetworkSystem::Make(std::string_view templateName, Vector3 position
     return o;
 }
 
+void NetworkSystem::ChangeOwner(const ObjectOwnerChanged& changed) {
+    NetworkIdentity* ident = Find(changed.objectId);
+    if (!ident) return;
+    const ActorNumber previous = ident->owner_;
+    ident->owner_ = changed.owner;
+    std::vector<NetworkCallbacks*> targets;
+    std::vector<SceneObject*> stack{&ident->Object()};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        o->GetComponents(targets);
+        for (SceneObject* child : o->Children()) stack.push_back(child);
+    }
+    Ref<NetworkIdentity> alive(ident);
+    for (NetworkCallbacks* t : targets) {
+        auto* c = dynamic_cast<Component*>(t);
+        if (alive && c && c->IsActiveAndEnabled()) t->OnOwnershipChanged(*ident, previous);
+    }
+}
+
 void NetworkSystem::DropRoomObjects() {
     for (const auto& [id, ref] : objects_.Entries())
         if (NetworkIdentity* ident = ref.Get()) world_.Destroy(ident->Object());
@@ -475,6 +506,8 @@ void NetworkSystem::Handle(const RoomEvent& event) {
                 Notify([&](NetworkCallbacks& c) { c.OnMasterClientSwitched(e.actor); });
             } else if constexpr (std::is_same_v<T, ObjectCreated>) {
                 CreateFromReport(e);
+            } else if constexpr (std::is_same_v<T, ObjectOwnerChanged>) {
+                ChangeOwner(e);
             } else if constexpr (std::is_same_v<T, ObjectDestroyed>) {
                 if (NetworkIdentity* ident = Find(e.objectId)) world_.Destroy(ident->Object());
                 objects_.Erase(e.objectId);

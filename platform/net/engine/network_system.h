@@ -34,6 +34,9 @@ public:
     virtual void OnPlayerEnteredRoom(const PlayerInfo& /*player*/) {}
     virtual void OnPlayerLeftRoom(const PlayerInfo& /*player*/) {}
     virtual void OnMasterClientSwitched(ActorNumber /*newMaster*/) {}
+    // To the components of a room object's own object (and its children) when it passes to
+    // another player: this copy now drives it when `identity.IsMine()`.
+    virtual void OnOwnershipChanged(NetworkIdentity& /*identity*/, ActorNumber /*previousOwner*/) {}
     virtual void OnDisconnected(const std::string& /*reason*/) {}
 };
 
@@ -87,6 +90,11 @@ public:
     // null when the service refuses or while a scene load holds the room's events back.
     SceneObject* Instantiate(std::string_view templateName, Vector3 position, Quaternion rotation,
                              RoomArgs data = {});
+    // The same, as an object of the room (the master client only): when the master leaves,
+    // the next master's copy takes it over instead of the room losing it. Enemies, the
+    // objects of area spawners and their drops are room objects. Offline, a plain creation.
+    SceneObject* InstantiateRoomObject(std::string_view templateName, Vector3 position,
+                                       Quaternion rotation, RoomArgs data = {});
     // Destroys a networked object for every player (its owner, or the master client for
     // objects without an owner, may); other objects just locally.
     bool Destroy(SceneObject& object);
@@ -124,6 +132,9 @@ private:
     void OnRoomEvent(const RoomEvent& event) override;
     void Handle(const RoomEvent& event);
     void CreateFromReport(const ObjectCreated& created);
+    SceneObject* Create(std::string_view templateName, Vector3 position, Quaternion rotation,
+                        RoomArgs data, bool roomObject);
+    void ChangeOwner(const ObjectOwnerChanged& changed);
     SceneObject* Make(std::string_view templateName, Vector3 position, Quaternion rotation,
                       ObjectId id, ActorNumber owner, RoomArgs data);
     template <class F>

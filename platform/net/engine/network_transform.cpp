@@ -48,7 +48,10 @@ void NetworkTransform::OnCreate() {
 void NetworkTransform::OnFirstFrame() {
     // Another player's copy is placed by its owner, not pushed around by our physics.
     if (Remote())
-        if (auto* rb = Object().GetComponent<Rigidbody>()) rb->SetKinematic(true);
+        if (auto* rb = Object().GetComponent<Rigidbody>()) {
+            heldKinematic_ = !rb->isKinematic;
+            rb->SetKinematic(true);
+        }
 }
 
 void NetworkTransform::Receive(std::span<const std::uint8_t> p) {
@@ -89,6 +92,12 @@ void NetworkTransform::OnFrame() {
     if (!sys || sys->OfflineMode() || !sys->Client() || !sys->Client()->InRoom()) return;
     const double now = GetWorld().GetTime().realtime;
     if (identity_->IsMine()) {
+        if (heldKinematic_) {
+            // Handed over from a player who left: this copy drives it now, under physics again.
+            heldKinematic_ = false;
+            count_ = 0;
+            if (auto* rb = Object().GetComponent<Rigidbody>()) rb->SetKinematic(false);
+        }
         sinceSend_ += GetWorld().GetTime().unscaledDeltaTime;
         if (sendRate <= 0.0f || sinceSend_ + 1e-9 < 1.0 / sendRate) return;
         sinceSend_ = 0.0;

@@ -62,6 +62,7 @@ private:
     double offset_ = 0.0;  // local time minus sender time, smallest seen
     double sinceSend_ = 0.0;
     std::uint64_t sent_ = 0;
+    bool heldKinematic_ = false;  // made kinematic as another player's copy
     std::uint64_t refused_ = 0;
 };
 

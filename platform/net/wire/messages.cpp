@@ -210,6 +210,11 @@ void Fields(IO& io, ObjectDestroyed& m) {
     io.U32(m.objectId);
 }
 template <class IO>
+void Fields(IO& io, ObjectOwnerChanged& m) {
+    io.U32(m.objectId);
+    io.U32(m.owner);
+}
+template <class IO>
 void Fields(IO& io, RoomMessage& m) {
     io.U32(m.objectId);
     io.Str(m.name, kMaxMessageNameBytes);
@@ -339,6 +344,9 @@ WireError Check(const ObjectCreated& m) {
 WireError Check(const ObjectDestroyed&) {
     return WireError::kNone;
 }
+WireError Check(const ObjectOwnerChanged& m) {
+    return m.owner != 0 ? WireError::kNone : WireError::kBadValue;
+}
 WireError Check(const RoomMessage& m) {
     if (!IsValidMessageName(m.name)) return WireError::kBadName;
     return ArgsAreValid(m.args) ? WireError::kNone : WireError::kBadValue;
@@ -380,6 +388,8 @@ template <>
 constexpr MessageKind kKind<SetNickname> = MessageKind::kSetNickname;
 template <>
 constexpr MessageKind kKind<Instantiate> = MessageKind::kInstantiate;
+template <>
+constexpr MessageKind kKind<InstantiateRoomObject> = MessageKind::kInstantiateRoomObject;
 template <>
 constexpr MessageKind kKind<Destroy> = MessageKind::kDestroy;
 template <>
@@ -426,6 +436,8 @@ template <>
 constexpr MessageKind kKind<LeftRoom> = MessageKind::kLeftRoom;
 template <>
 constexpr MessageKind kKind<Closing> = MessageKind::kClosing;
+template <>
+constexpr MessageKind kKind<ObjectOwnerChanged> = MessageKind::kObjectOwnerChanged;
 
 template <class Variant>
 bool EncodeAny(const Variant& m, std::vector<uint8_t>& out, size_t maxBytes) {
@@ -515,6 +527,8 @@ WireError DecodeClientMessage(std::span<const uint8_t> body, ClientMessage& out)
             return DecodeAs<SendState>(r, out);
         case MessageKind::kSetScene:
             return DecodeAs<SetScene>(r, out);
+        case MessageKind::kInstantiateRoomObject:
+            return DecodeAs<InstantiateRoomObject>(r, out);
         default:
             return WireError::kUnknownKind;
     }
@@ -564,6 +578,8 @@ WireError DecodeServiceMessage(std::span<const uint8_t> body, ServiceMessage& ou
             return DecodeAs<LeftRoom>(r, out);
         case MessageKind::kClosing:
             return DecodeAs<Closing>(r, out);
+        case MessageKind::kObjectOwnerChanged:
+            return DecodeAs<ObjectOwnerChanged>(r, out);
         default:
             return WireError::kUnknownKind;
     }

@@ -80,6 +80,7 @@ enum class MessageKind : uint8_t {
     kSendRoomMessage = 9,
     kSendState = 10,
     kSetScene = 11,
+    kInstantiateRoomObject = 12,
     // Service to client.
     kWelcome = 64,
     kRoomCount = 65,
@@ -100,6 +101,7 @@ enum class MessageKind : uint8_t {
     kRefused = 80,
     kLeftRoom = 81,
     kClosing = 82,
+    kObjectOwnerChanged = 83,
 };
 
 // ---- Client to service ----
@@ -128,6 +130,9 @@ struct Instantiate {
     Quaternion rotation;
     RoomArgs args;
 };
+// An object of the room rather than of its creator (the master client only): when the master
+// leaves, the new master takes it over instead of the room losing it.
+struct InstantiateRoomObject : Instantiate {};
 struct Destroy {
     ObjectId objectId = 0;
 };
@@ -148,7 +153,7 @@ struct SetScene {
 
 using ClientMessage =
     std::variant<Hello, GetRoomCount, JoinRandomRoom, CreateRoom, LeaveRoom, SetNickname,
-                 Instantiate, Destroy, SendRoomMessage, SendState, SetScene>;
+                 Instantiate, Destroy, SendRoomMessage, SendState, SetScene, InstantiateRoomObject>;
 
 // ---- Service to client ----
 
@@ -204,6 +209,11 @@ struct ObjectCreated {
 struct ObjectDestroyed {
     ObjectId objectId = 0;
 };
+// A room object passes to a new owner (the new master client).
+struct ObjectOwnerChanged {
+    ObjectId objectId = 0;
+    ActorNumber owner = 0;
+};
 struct RoomMessage {
     ObjectId objectId = 0;
     std::string name;
@@ -233,7 +243,8 @@ struct Closing {
 using ServiceMessage =
     std::variant<Welcome, RoomCount, JoinFailed, Redirect, RoomJoined, IdGrant, PlayerEntered,
                  PlayerLeft, PlayerRenamed, MasterChanged, ObjectCreated, ObjectDestroyed,
-                 RoomMessage, StateUpdate, SceneLoad, JoinComplete, Refused, LeftRoom, Closing>;
+                 RoomMessage, StateUpdate, SceneLoad, JoinComplete, Refused, LeftRoom, Closing,
+                 ObjectOwnerChanged>;
 
 // Each message on the wire: u16 length (of what follows), u8 kind, then the fields.
 // Encode appends one such message to `out`; it returns false, leaving `out` as it was, when

@@ -277,6 +277,68 @@ TEST_F(RoomServiceTest, MasterLeavingHandsOverAndDestroysItsObjectsForAll) {
     EXPECT_EQ(c.recorder.Last<net::SceneLoad>().name, "GameOnline");
 }
 
+TEST_F(RoomServiceTest, TheRoomObjectsOfALeavingMasterPassToTheNextInOrder) {
+    Player& a = CreateRoomWith("room", "A");
+    Player& b = JoinRandom("B");
+    Player& c = JoinRandom("C");
+    ObjectId enemy = a.client.Instantiate("Musuh", {}, {}, {int32_t{50}}, true);
+    ObjectId own = a.client.Instantiate("Efek", {}, {}, {});
+    ASSERT_NE(enemy, 0u);
+    EXPECT_EQ(b.client.Instantiate("Musuh", {}, {}, {}, true), 0u);  // refused before sending
+    a.client.SendRoomMessage(enemy, "Tertembak", {int32_t{10}});
+    a.client.SendRoomMessage(kSceneSystem, "TambahMusuhMati", {});
+    Step();
+    EXPECT_TRUE(b.client.SendRoomMessage(enemy, "Tertembak", {int32_t{5}}));
+    Step();
+    b.recorder.Clear();
+    c.recorder.Clear();
+
+    a.client.Disconnect();
+    Step();
+    for (Player* p : {&b, &c}) {
+        const auto& ev = p->recorder.events;
+        ASSERT_EQ(ev.size(), 4u);
+        EXPECT_EQ(std::get<net::ObjectOwnerChanged>(ev[0]).objectId, enemy);
+        EXPECT_EQ(std::get<net::ObjectOwnerChanged>(ev[0]).owner, 2u);
+        EXPECT_EQ(std::get<net::ObjectDestroyed>(ev[1]).objectId, own);
+        EXPECT_EQ(std::get<net::PlayerLeft>(ev[2]).actor, 1u);
+        EXPECT_EQ(std::get<net::MasterChanged>(ev[3]).actor, 2u);
+        EXPECT_EQ(p->client.HolderOf(enemy), 2u);
+    }
+    EXPECT_TRUE(b.client.IsMine(enemy));
+
+    // A joiner gets the enemy under its new owner, with what everyone said about it and what
+    // the old master said for the scene.
+    Player& d = JoinRandom("D");
+    auto created = d.recorder.All<net::ObjectCreated>();
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0].objectId, enemy);
+    EXPECT_EQ(created[0].owner, 2u);
+    EXPECT_EQ(d.recorder.All<net::RoomMessage>().size(), 3u);
+
+    // The new owner destroys it; a forged room object from a non-master is refused.
+    auto raw = AddRaw();
+    raw->SendMessage(net::wire::JoinRandomRoom{});
+    service_.Update();
+    raw->Pump();
+    ObjectId rawFirst = 0;
+    for (const auto& m : raw->received)
+        if (auto* j = std::get_if<net::wire::RoomJoined>(&m)) rawFirst = j->idFirst;
+    ASSERT_NE(rawFirst, 0u);
+    c.recorder.Clear();
+    raw->SendMessage(net::wire::InstantiateRoomObject{{rawFirst, "Musuh", {}, {}, {}}});
+    Step();
+    raw->Pump();
+    std::vector<net::RefuseCode> refused;
+    for (const auto& m : raw->received)
+        if (auto* r = std::get_if<net::wire::Refused>(&m)) refused.push_back(r->code);
+    EXPECT_EQ(refused, (std::vector{net::RefuseCode::kNotMaster}));
+    EXPECT_TRUE(c.recorder.All<net::ObjectCreated>().empty());
+    ASSERT_TRUE(b.client.Destroy(enemy));
+    Step();
+    EXPECT_EQ(c.recorder.All<net::ObjectDestroyed>().size(), 1u);
+}
+
 TEST_F(RoomServiceTest, OnlyTheOwnerDestroysOrSendsOwnerOnlyTraffic) {
     Player& a = CreateRoomWith("room");
     Player& b = JoinRandom();

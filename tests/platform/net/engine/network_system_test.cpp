@@ -29,6 +29,16 @@ struct Badge : Component {
     }
 };
 
+// Hears the hand-over of its object.
+struct Heir : Component, net::NetworkCallbacks {
+    int handedOver = 0;
+    net::ActorNumber previous = 0;
+    void OnOwnershipChanged(net::NetworkIdentity&, net::ActorNumber from) override {
+        ++handedOver;
+        previous = from;
+    }
+};
+
 // Reports of the networking layer, as a lobby component hears them.
 struct Listener : Component, net::NetworkCallbacks {
     int connected = 0, joined = 0, joinFailed = 0, masterSwitched = 0;
@@ -43,6 +53,7 @@ void Register(World& w) {
         root.AddComponent<net::NetworkIdentity>();
         root.AddComponent<Badge>();
         root.AddComponent<net::NetworkTransform>();
+        root.GetWorld().CreateObject("Crest", &root).AddComponent<Heir>();
     });
     w.RegisterScene("Lobby",
                     [](World& world) { world.CreateObject("Lobby").AddComponent<Listener>(); });
@@ -253,6 +264,59 @@ TEST_F(NetworkSystemTest, MasterLeavingMovesTheRoleAndRemovesItsObjects) {
     EXPECT_EQ(Listen(b).masterSwitched, 1);
     EXPECT_TRUE(Badges(b).empty());
     EXPECT_TRUE(Badges(a).empty());
+}
+
+TEST_F(NetworkSystemTest, MasterLeavingHandsTheRoomObjectsToTheNextMaster) {
+    Game& a = Player(true);
+    Game& b = Player(false);
+    Game& c = Player(false);
+    EXPECT_EQ(b.net->InstantiateRoomObject("Badge", {0, 0, 0}, {}), nullptr);  // not the master
+    SceneObject* roomBadge = a.net->InstantiateRoomObject("Badge", {1, 0, 0}, {});
+    ASSERT_NE(roomBadge, nullptr);
+    roomBadge->GetComponent<net::NetworkIdentity>()->Rpc("SetSkin", std::int32_t{6});
+    a.net->Instantiate("Badge", {2, 0, 0}, {});  // a's own: goes with it
+    Frame(3);
+    ASSERT_EQ(Badges(b).size(), 2u);
+    ASSERT_EQ(Badges(c).size(), 2u);
+
+    const net::ActorNumber leaver = a.net->LocalActor();
+    a.net->Disconnect();
+    Frame(4);
+    ASSERT_TRUE(b.net->IsMasterClient());
+    for (Game* g : {&b, &c}) {
+        auto left = Badges(*g);
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_NEAR(left[0]->Object().Position().x, 1.0f, 1e-4);
+        EXPECT_EQ(left[0]->skin, 6);  // what the old master said about it stays
+        auto* id = left[0]->Object().GetComponent<net::NetworkIdentity>();
+        EXPECT_EQ(id->Owner(), b.net->LocalActor());
+        EXPECT_EQ(id->IsMine(), g == &b);
+        Heir* heir = left[0]->Object().FindChild("Crest")->GetComponent<Heir>();
+        EXPECT_EQ(heir->handedOver, 1);
+        EXPECT_EQ(heir->previous, leaver);
+    }
+    // The new master's copy speaks for it now; the others' copies follow.
+    Badge* mine = Badges(b)[0];
+    EXPECT_TRUE(
+        mine->Object().GetComponent<net::NetworkIdentity>()->Rpc("SetSkin", std::int32_t{8}));
+    mine->Object().SetPosition({3, 0, 0});
+    Frame(20);
+    EXPECT_EQ(Badges(c)[0]->skin, 8);
+    EXPECT_NEAR(Badges(c)[0]->Object().Position().x, 3.0f, 1e-3);
+
+    // A later joiner gets it with its new owner and everything said about it.
+    Game& d = Player(false);
+    auto joined = Badges(d);
+    ASSERT_EQ(joined.size(), 1u);
+    EXPECT_EQ(joined[0]->skin, 8);
+    EXPECT_EQ(joined[0]->Object().GetComponent<net::NetworkIdentity>()->Owner(),
+              b.net->LocalActor());
+
+    // The last player leaving ends the room and its objects for nobody.
+    EXPECT_TRUE(b.net->Destroy(mine->Object()));
+    Frame(3);
+    EXPECT_TRUE(Badges(c).empty());
+    EXPECT_TRUE(Badges(d).empty());
 }
 
 TEST_F(NetworkSystemTest, CreationsOutsideTheBoundsOrWithoutARotationAreDropped) {
