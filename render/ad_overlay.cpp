@@ -10,12 +10,6 @@
 
 namespace arena::render {
 
-namespace {
-bool Inside(Rect r, float x, float y) {
-    return x >= r.x && x <= r.x + r.width && y >= r.y && y <= r.y + r.height;
-}
-}  // namespace
-
 Rect AdOverlay::CloseButton(int width, int height) {
     float side = std::max(48.0f, static_cast<float>(std::min(width, height)) * 0.1f);
     float margin = side * 0.3f;
@@ -23,43 +17,12 @@ Rect AdOverlay::CloseButton(int width, int height) {
 }
 
 void AdOverlay::Filter(World& world, std::vector<WindowEvent>& events, int width, int height) {
-    using T = WindowEventType;
-    for (const WindowEvent& e : events) {
-        if (e.type == T::FocusLost) windowFocused_ = false;
-        if (e.type == T::FocusGained) windowFocused_ = true;
-    }
     auto* ads = world.GetSystem<ads::AdsClient>();
-    bool up = ads && ads->Showing();
-    if (!up) {
-        if (covering_) {
-            covering_ = false;
-            if (windowFocused_) {
-                WindowEvent back;
-                back.type = T::FocusGained;
-                events.insert(events.begin(), back);
-            }
-        }
-        return;
-    }
+    ModalInput::Taken taken = modal_.Filter(ads && ads->Showing(), events);
     Rect close = CloseButton(width, height);
-    bool closing = false;
-    for (const WindowEvent& e : events) {
-        if ((e.type == T::MouseDown && e.button == 1) || e.type == T::TouchDown)
-            closing = closing || Inside(close, e.x, e.y);
-        if (e.type == T::KeyDown && e.keyName == "Escape") closing = true;
-    }
+    bool closing = taken.escape;
+    for (Vector2 p : taken.presses) closing = closing || Contains(close, p);
     if (closing) ads->Close();
-    // Only the window's own matters get through: quitting, resizing, losing focus. A focus
-    // that comes back waits for the advertisement to go.
-    std::erase_if(events, [](const WindowEvent& e) {
-        return e.type != T::Quit && e.type != T::Resized && e.type != T::FocusLost;
-    });
-    if (!covering_) {
-        covering_ = true;
-        WindowEvent away;
-        away.type = T::FocusLost;
-        events.insert(events.begin(), away);
-    }
 }
 
 void AdOverlay::Draw(Renderer& renderer, const World& world) const {

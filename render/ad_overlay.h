@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "render/modal_input.h"
 #include "render/painter.h"
 #include "render/window.h"
 
@@ -22,20 +23,16 @@ public:
     static Rect CloseButton(int width, int height);
 
     // Call before the window's events reach the game. While an advertisement is up it takes
-    // every press: one on the close button, or Escape, closes the advertisement; nothing
-    // reaches the game. When one comes up the game's input is let go as at a focus loss, so
-    // no finger or key stays held under it; when it goes, focus comes back (unless the
-    // window itself lost it meanwhile).
+    // every press (see ModalInput): one on the close button, or Escape, closes it.
     void Filter(World& world, std::vector<WindowEvent>& events, int width, int height);
 
     // Draws the advertisement on screen, if any, over everything drawn so far.
     void Draw(Renderer& renderer, const World& world) const;
 
-    bool Covering() const { return covering_; }
+    bool Covering() const { return modal_.Covering(); }
 
 private:
-    bool covering_ = false;
-    bool windowFocused_ = true;
+    ModalInput modal_;
 };
 
 }  // namespace arena::render

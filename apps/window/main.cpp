@@ -32,6 +32,7 @@
 #include "render/image_file.h"
 #include "render/input_bridge.h"
 #include "render/renderer.h"
+#include "render/sign_in_dialog.h"
 #include "render/window.h"
 #include "scenes/demo_scene.h"
 #include "scenes/game_world.h"
@@ -71,7 +72,8 @@ void PrintHelp() {
         "  --frames N          frames to run (with --screenshot: default 60)\n"
         "  --ads OUTCOME       advertisements: completed (default: shown, the player closes\n"
         "                      them), closed (the same), not-loaded or failed\n"
-        "  --sign-in OUTCOME   sign-ins: success (default), cancelled or offline\n"
+        "  --sign-in OUTCOME   sign-ins: a dialogue where the player signs in or cancels\n"
+        "                      (default), or offline (every sign-in fails)\n"
         "  --stats             frame figures in the top left corner (F3 toggles them),\n"
         "                      and the run's frame rate and CPU time per frame at the end\n"
         "  --frame-cap 30|60   frames a second at most (default: the profile's setting)\n"
@@ -293,8 +295,10 @@ int main(int argc, char** argv) {
             ads->SetShowSeconds(5.0);
             ads->SetDefaultOutcome(options.adOutcome);
         }
-        if (auto* gs = world.GetSystem<services::GameServices>())
+        if (auto* gs = world.GetSystem<services::GameServices>()) {
+            gs->SetInteractive(true);
             gs->SetDefaultOutcome(options.signIn);
+        }
         auto* app = world.GetSystem<app::AppServices>();
         // Screenshots open nothing on the desktop.
         if (app && !offscreen) app->SetUrlOpener(app::DesktopOpener());
@@ -313,6 +317,7 @@ int main(int argc, char** argv) {
 
         render::InputBridge input;
         render::AdOverlay adOverlay;
+        render::SignInDialog signInDialog;
         render::GameView view;
         std::vector<render::WindowEvent> events;
         FrameClock clock;
@@ -349,6 +354,7 @@ int main(int argc, char** argv) {
             }
             if (life.TakeReturned()) last = window->Seconds();  // resumes where it was
             adOverlay.Filter(world, events, window->Width(), window->Height());
+            signInDialog.Filter(world, events, window->Width(), window->Height());
             input.Feed(world, events, window->Width(), window->Height(), window->HasTouchScreen());
             double now = window->Seconds();
             // Offscreen frames are evenly spaced, so a picture does not depend on the machine.
@@ -371,6 +377,7 @@ int main(int argc, char** argv) {
 
             renderer->BeginFrame(window->Width(), window->Height());
             view.Draw(*renderer, world);
+            signInDialog.Draw(*renderer, world);
             adOverlay.Draw(*renderer, world);
             if (options.stats)
                 DrawHud(*renderer, world, lastStats, clock, view.Stats().overview,

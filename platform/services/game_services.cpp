@@ -48,13 +48,22 @@ void GameServices::SignIn(std::function<void(bool success)> done) {
         ++dialogues_;
         p.outcome = NextOutcome();
         p.success = p.outcome == SignInOutcome::Success;
+        p.waitsForPlayer = interactive_ && p.outcome != SignInOutcome::Offline;
     }
     pending_ = std::move(p);
 }
 
+void GameServices::AnswerDialogue(bool signIn) {
+    if (!DialogueOpen()) return;
+    pending_->waitsForPlayer = false;
+    pending_->outcome = signIn ? SignInOutcome::Success : SignInOutcome::Cancelled;
+    pending_->success = signIn;
+    pending_->at = now_;  // answered on the next frame
+}
+
 void GameServices::OnPollEvents(World& world) {
     now_ = world.GetTime().realtime;
-    if (!pending_ || pending_->at > now_) return;
+    if (!pending_ || pending_->waitsForPlayer || pending_->at > now_) return;
     Pending p = std::move(*pending_);
     pending_.reset();
     if (p.success) signedIn_ = true;

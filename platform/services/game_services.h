@@ -46,6 +46,9 @@ std::optional<SignInOutcome> ParseSignInOutcome(std::string_view text);
 // request, never inside the call that asked. A sign-in while already signed in succeeds
 // without asking the player; sign-ins asked while one is under way share its answer. A
 // client that was never activated fails every sign-in.
+//
+// Interactive (the window), a sign-in that reaches the player waits for the dialogue's
+// answer (AnswerDialogue) instead of the chosen outcome; Offline still fails without one.
 class GameServices final : public System {
 public:
     void Initialize(const GameServicesConfig& config);
@@ -61,6 +64,11 @@ public:
     // The outcome of the next sign-in only.
     void QueueOutcome(SignInOutcome outcome) { queued_.push_back(outcome); }
     void SetAnswerSeconds(double seconds) { answerSeconds_ = seconds < 0.0 ? 0.0 : seconds; }
+    void SetInteractive(bool interactive) { interactive_ = interactive; }
+    // True while a sign-in waits for the player's answer (interactive only).
+    bool DialogueOpen() const { return pending_ && pending_->waitsForPlayer; }
+    // The player signs in (true) or closes the dialogue (false).
+    void AnswerDialogue(bool signIn);
     // The local account's name, shown by the debug log.
     void SetAccountName(std::string name) { accountName_ = std::move(name); }
     const std::string& AccountName() const { return accountName_; }
@@ -80,6 +88,7 @@ private:
         std::vector<std::function<void(bool)>> done;
         bool success = false;
         bool dialogue = false;
+        bool waitsForPlayer = false;
         SignInOutcome outcome = SignInOutcome::Success;
         double at = 0.0;
     };
@@ -90,6 +99,7 @@ private:
     bool activated_ = false;
     bool debugLog_ = false;
     bool signedIn_ = false;
+    bool interactive_ = false;
     int requests_ = 0;
     int dialogues_ = 0;
     double now_ = 0.0;

@@ -108,6 +108,32 @@ TEST_F(GameServicesTest, AClientNeverActivatedFailsEverySignIn) {
     EXPECT_FALSE(fresh.IsSignedIn());
 }
 
+TEST_F(GameServicesTest, InteractiveSignInWaitsForThePlayersAnswer) {
+    services.SetInteractive(true);
+    for (bool accept : {false, true}) {
+        SCOPED_TRACE(accept);
+        answers.clear();
+        services.SignIn(Recorder());
+        world.RunFrames(300, kDt);
+        EXPECT_TRUE(services.DialogueOpen());
+        EXPECT_TRUE(answers.empty()) << "answered without the player";
+        services.AnswerDialogue(accept);
+        EXPECT_TRUE(answers.empty()) << "answered inside the call";
+        RunUntilAnswers(1);
+        EXPECT_EQ(answers[0], accept);
+        EXPECT_FALSE(services.DialogueOpen());
+        EXPECT_EQ(services.IsSignedIn(), accept);
+    }
+    // No connection: no dialogue, a failure all the same.
+    services.SignOut();
+    answers.clear();
+    services.QueueOutcome(SignInOutcome::Offline);
+    services.SignIn(Recorder());
+    EXPECT_FALSE(services.DialogueOpen());
+    RunUntilAnswers(1);
+    EXPECT_FALSE(answers[0]);
+}
+
 TEST_F(GameServicesTest, ParsesTheRunnerOptionValues) {
     EXPECT_EQ(ParseSignInOutcome("success"), SignInOutcome::Success);
     EXPECT_EQ(ParseSignInOutcome("cancelled"), SignInOutcome::Cancelled);
