@@ -23,13 +23,8 @@ protected:
     Game& Player(bool create) {
         Game& g = AddGame(Register);
         g.world.LoadSceneNow("Arena");
-        EXPECT_TRUE(g.net->ConnectUsingSettings());
-        Frame(3);
-        if (create)
-            EXPECT_TRUE(g.net->CreateRoom("iklan", 5, true));
-        else
-            EXPECT_TRUE(g.net->JoinRandomRoom());
-        Frame(3);
+        Connect(g);
+        EnterRoom(g, create, "iklan");
         EXPECT_TRUE(g.net->InRoom());
         return g;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/world.h"
@@ -60,6 +61,20 @@ protected:
         setup(g.world);
         g.Attach(network_);
         return g;
+    }
+
+    // The engine's own road into a room, with no lobby: `g` connects, then makes the room
+    // `room` (`create`) or joins a random one, three frames for each step.
+    void Connect(Game& g) {
+        EXPECT_TRUE(g.net->ConnectUsingSettings());
+        Frame(3);
+    }
+    void EnterRoom(Game& g, bool create, const std::string& room) {
+        if (create)
+            EXPECT_TRUE(g.net->CreateRoom(room, 5, true));
+        else
+            EXPECT_TRUE(g.net->JoinRandomRoom());
+        Frame(3);
     }
 
     // One frame of every game, with the service between them; time moves 1/60 s.

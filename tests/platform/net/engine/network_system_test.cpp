@@ -66,14 +66,9 @@ protected:
     Game& Player(bool create) {
         Game& g = AddGame(Register);
         g.world.LoadSceneNow("Lobby");
-        EXPECT_TRUE(g.net->ConnectUsingSettings());
-        Frame(3);
+        Connect(g);
         EXPECT_EQ(Listen(g).connected, 1);
-        if (create)
-            EXPECT_TRUE(g.net->CreateRoom("room" + std::to_string(games_.size()), 5, true));
-        else
-            EXPECT_TRUE(g.net->JoinRandomRoom());
-        Frame(3);
+        EnterRoom(g, create, "room" + std::to_string(games_.size()));
         return g;
     }
     static Listener& Listen(Game& g) { return *g.world.FindObjectOfType<Listener>(); }
