@@ -29,12 +29,13 @@
 #include "scenes/arena/character.h"
 #include "scenes/arena/pickups.h"
 #include "scenes/arena/weapons.h"
+#include "scenes/kit/parts.h"
+#include "scenes/kit/widgets.h"
 
 namespace arena::scenes {
 namespace {
 
 using graphics::Material;
-using graphics::MeshRenderer;
 using graphics::Primitive;
 
 constexpr const char* kJalan = "Jalan";
@@ -152,19 +153,14 @@ game::En_DarahMusuh& BuildHealthBar(SceneObject& root, float height, const Enemy
     bar.AddComponent<RectTransform>().sizeDelta = {1040.0f, 110.0f};
     bar.AddComponent<game::HadapPlayer>();
 
-    SceneObject& back = w.CreateObject("Latar", &bar);
-    back.AddComponent<RectTransform>().Stretch();
+    SceneObject& back = kit::Cover(bar, "Latar");
     back.AddComponent<Image>().color = kLatarBar;
-    SceneObject& fill = w.CreateObject("Darah", &back);
-    auto& fillRect = fill.AddComponent<RectTransform>();
-    fillRect.Place({0.0f, 0.5f}, {20.0f, 0.0f}, {1000.0f, 71.6f}, {0.0f, 0.5f});
-    fill.AddComponent<Image>().color = kIsiBar;
-    SceneObject& label = w.CreateObject("TeksNamaMusuh", &bar);
-    label.AddComponent<RectTransform>().Place({0.5f, 1.0f}, {0.0f, 70.0f}, {1000.0f, 120.0f});
-    Text& name = label.AddComponent<Text>("");
-    name.fontSize = 100;
+    Image& fill = kit::Panel(
+        back, "Darah", {{0.0f, 0.5f}, {20.0f, 0.0f}, {1000.0f, 71.6f}, {0.0f, 0.5f}}, kIsiBar);
+    auto& fillRect = *fill.Object().GetComponent<RectTransform>();
+    Text& name =
+        kit::Label(bar, "TeksNamaMusuh", "", {{0.5f, 1.0f}, {0.0f, 70.0f}, {1000.0f, 120.0f}}, 100);
     name.color = Color::White();
-    name.alignment = TextAlignment::MiddleCenter;
 
     auto& ui = bar.AddComponent<game::En_DarahMusuh>();
     ui.Darah = &fillRect;
@@ -199,33 +195,27 @@ void BuildEnemy(SceneObject& root, const EnemyDef& d,
 
     // The body turns and bobs under "Model"; the skin covers the body, not the eyes and horns.
     SceneObject& model = w.CreateObject("Model", &root);
-    SceneObject& badan = w.CreateObject("Badan", &model);
+    SceneObject& badan = kit::Part(model, "Badan", Primitive::Capsule, Color::White(),
+                                   {0.85f * s, 1.25f * s, 0.75f * s});
     badan.SetLocalPosition({0.0f, 0.85f * s, 0.0f});
-    badan.AddComponent<MeshRenderer>(Primitive::Capsule, Material{"Badan", Color::White()},
-                                     Vector3{0.85f * s, 1.25f * s, 0.75f * s});
-    SceneObject& kepala = w.CreateObject("Kepala", &badan);
-    kepala.SetLocalPosition({0.0f, 0.72f * s, 0.08f * s});
-    kepala.AddComponent<MeshRenderer>(Primitive::Sphere, Material{"Kepala", Color::White()},
-                                      Vector3{0.62f * s, 0.55f * s, 0.6f * s});
+    kit::Part(badan, "Kepala", Primitive::Sphere, Color::White(), {0.62f * s, 0.55f * s, 0.6f * s})
+        .SetLocalPosition({0.0f, 0.72f * s, 0.08f * s});
     for (float side : {-1.0f, 1.0f}) {
-        SceneObject& lengan = w.CreateObject("Lengan", &badan);
+        SceneObject& lengan = kit::Part(badan, "Lengan", Primitive::Capsule, Color::White(),
+                                        {0.2f * s, 0.7f * s, 0.2f * s});
         lengan.SetLocalPosition({side * 0.5f * s, 0.05f * s, 0.15f * s});
         lengan.SetLocalEulerAngles({70.0f, 0.0f, side * 10.0f});
-        lengan.AddComponent<MeshRenderer>(Primitive::Capsule, Material{"Lengan", Color::White()},
-                                          Vector3{0.2f * s, 0.7f * s, 0.2f * s});
     }
     auto& skin = badan.AddComponent<game::MusuhAutoSkin>();
     skin.Mat = Material{std::string(d.name) + "Kulit", d.skin, 0.15f};
     for (float side : {-1.0f, 1.0f}) {
-        SceneObject& mata = w.CreateObject("Mata", &model);
-        mata.SetLocalPosition({side * 0.13f * s, 1.62f * s, 0.36f * s});
-        mata.AddComponent<MeshRenderer>(Primitive::Sphere, Material{"MataMusuh", kMata, 0.9f},
-                                        Vector3{0.12f * s, 0.1f * s, 0.06f * s});
-        SceneObject& tanduk = w.CreateObject("Tanduk", &model);
+        kit::Part(model, "Mata", Primitive::Sphere, {kMata, 0.9f}, {0.12f * s, 0.1f * s, 0.06f * s},
+                  {}, "MataMusuh")
+            .SetLocalPosition({side * 0.13f * s, 1.62f * s, 0.36f * s});
+        SceneObject& tanduk = kit::Part(model, "Tanduk", Primitive::Cylinder, kTanduk,
+                                        {0.07f * s, 0.3f * s, 0.07f * s});
         tanduk.SetLocalPosition({side * 0.2f * s, 1.9f * s, 0.05f * s});
         tanduk.SetLocalEulerAngles({0.0f, 0.0f, -side * 25.0f});
-        tanduk.AddComponent<MeshRenderer>(Primitive::Cylinder, Material{"Tanduk", kTanduk},
-                                          Vector3{0.07f * s, 0.3f * s, 0.07f * s});
     }
 
     // The death spin.
@@ -309,16 +299,12 @@ void BuildEnemy(SceneObject& root, const EnemyDef& d,
 void BuildSpawnEffect(SceneObject& root) {
     // A ring of light where the enemy rises.
     root.AddComponent<net::NetworkIdentity>();
-    SceneObject& ring = root.GetWorld().CreateObject("Cincin", &root);
-    ring.SetLocalPosition({0.0f, 0.05f, 0.0f});
-    ring.AddComponent<MeshRenderer>(Primitive::Cylinder,
-                                    Material{"CincinSpawn", Color::Hex(0xB388FF, 0.7f), 1.0f, true},
-                                    Vector3{1.8f, 0.05f, 1.8f});
-    SceneObject& pillar = root.GetWorld().CreateObject("Tiang", &root);
-    pillar.SetLocalPosition({0.0f, 1.2f, 0.0f});
-    pillar.AddComponent<MeshRenderer>(
-        Primitive::Cylinder, Material{"TiangSpawn", Color::Hex(0xE1BEE7, 0.35f), 1.0f, true},
-        Vector3{1.0f, 2.4f, 1.0f});
+    kit::Part(root, "Cincin", Primitive::Cylinder, {Color::Hex(0xB388FF, 0.7f), 1.0f, true},
+              {1.8f, 0.05f, 1.8f}, {}, "CincinSpawn")
+        .SetLocalPosition({0.0f, 0.05f, 0.0f});
+    kit::Part(root, "Tiang", Primitive::Cylinder, {Color::Hex(0xE1BEE7, 0.35f), 1.0f, true},
+              {1.0f, 2.4f, 1.0f}, {}, "TiangSpawn")
+        .SetLocalPosition({0.0f, 1.2f, 0.0f});
     auto& clips = root.AddComponent<ClipPlayer>();
     clips.AddClip("naik", 0.9f)
         .WithPose(Pose{}
@@ -331,11 +317,9 @@ void BuildSpawnEffect(SceneObject& root) {
 void BuildRemovalEffect(SceneObject& root) {
     // A puff where the body was.
     root.AddComponent<net::NetworkIdentity>();
-    SceneObject& puff = root.GetWorld().CreateObject("Asap", &root);
-    puff.SetLocalPosition({0.0f, 0.6f, 0.0f});
-    puff.AddComponent<MeshRenderer>(Primitive::Sphere,
-                                    Material{"AsapMati", Color::Hex(0xCFD8DC, 0.6f), 0.5f, true},
-                                    Vector3{1.2f, 1.2f, 1.2f});
+    kit::Part(root, "Asap", Primitive::Sphere, {Color::Hex(0xCFD8DC, 0.6f), 0.5f, true},
+              {1.2f, 1.2f, 1.2f}, {}, "AsapMati")
+        .SetLocalPosition({0.0f, 0.6f, 0.0f});
     auto& clips = root.AddComponent<ClipPlayer>();
     clips.AddClip("mekar", 0.7f)
         .WithPose(
