@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
         const RoomNode::Figures now = node->Sum();
         Logf(&log, LogLevel::kInfo,
              "rooms=%llu players=%llu connections=%llu in=%.0f/s out=%.0f/s in=%.1fKB/s "
-             "out=%.1fKB/s cut=%llu",
+             "out=%.1fKB/s cut=%llu dropped=%llu unsent=%llu",
              static_cast<unsigned long long>(now.rooms),
              static_cast<unsigned long long>(now.players),
              static_cast<unsigned long long>(now.connections),
@@ -86,7 +86,9 @@ int main(int argc, char** argv) {
              (now.messagesOut - before.messagesOut) / elapsed,
              (now.bytesIn - before.bytesIn) / elapsed / 1024.0,
              (now.bytesOut - before.bytesOut) / elapsed / 1024.0,
-             static_cast<unsigned long long>(now.kicked));
+             static_cast<unsigned long long>(now.kicked),
+             static_cast<unsigned long long>(now.dropped),
+             static_cast<unsigned long long>(now.unsent));
         before = now;
         last = Clock::now();
     }

@@ -2,6 +2,7 @@
 
 #include <enet/enet.h>
 
+#include <atomic>
 #include <unordered_map>
 
 #include "platform/net/transport/enet_support.h"
@@ -15,11 +16,18 @@ struct PeerState {
     net::ConnectionId id = 0;
     size_t pending = 0;
     bool closing = false;  // the service ended it: no more events for it
+    std::atomic<uint64_t>* unsent = nullptr;
 };
 
 void OnPacketFreed(ENetPacket* packet) {
     auto* state = static_cast<PeerState*>(packet->userData);
-    if (state) state->pending -= std::min(state->pending, packet->dataLength);
+    if (!state) return;
+    state->pending -= std::min(state->pending, packet->dataLength);
+    // ENet marks an unreliable packet sent only once it has left; freed unmarked, it was
+    // dropped on the way (the peer went, or a throttle).
+    if (!(packet->flags & (ENET_PACKET_FLAG_RELIABLE | ENET_PACKET_FLAG_SENT))) {
+        state->unsent->fetch_add(1, std::memory_order_relaxed);
+    }
 }
 
 }  // namespace
@@ -29,6 +37,7 @@ struct EnetServerTransport::Impl {
     uint32_t timeoutMinMs = 0;
     uint32_t timeoutMaxMs = 0;
     net::ConnectionId nextId = 1;
+    std::atomic<uint64_t> unsent{0};
     std::unordered_map<net::ConnectionId, ENetPeer*> peers;
     // Owned here, not by the peer: ENet may free a peer's packets after its last event.
     std::unordered_map<ENetPeer*, std::unique_ptr<PeerState>> states;
@@ -76,6 +85,10 @@ EnetServerTransport::EnetServerTransport(std::unique_ptr<Impl> impl) : impl_(std
 
 EnetServerTransport::~EnetServerTransport() = default;
 
+uint64_t EnetServerTransport::UnsentUnreliable() const {
+    return impl_->unsent.load(std::memory_order_relaxed);
+}
+
 uint16_t EnetServerTransport::port() const {
     return impl_->host->address.port;
 }
@@ -101,9 +114,15 @@ bool EnetServerTransport::Next(net::ServerEvent& out, int timeoutMs, bool useSoc
             case ENET_EVENT_TYPE_CONNECT: {
                 auto state = std::make_unique<PeerState>();
                 state->id = impl_->nextId++;
+                state->unsent = &impl_->unsent;
                 if (impl_->nextId == 0) impl_->nextId = 1;
                 e.peer->data = state.get();
                 enet_peer_timeout(e.peer, 0, impl_->timeoutMinMs, impl_->timeoutMaxMs);
+                // ENet's packet throttle drops unreliable packets whenever a round trip takes
+                // longer than the last few: under load every peer's did, and state updates the
+                // bare relay delivered were lost. The throttle may still rise, never fall.
+                enet_peer_throttle_configure(e.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                             ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
                 impl_->peers[state->id] = e.peer;
                 out.type = net::ServerEvent::Type::kConnected;
                 out.connection = state->id;

@@ -36,6 +36,8 @@ public:
     void Flush() override;
 
     uint16_t port() const;
+    // Unreliable packets handed to ENet and never sent (the peer went first); any thread.
+    uint64_t UnsentUnreliable() const;
 
 private:
     struct Impl;

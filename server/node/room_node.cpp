@@ -85,6 +85,8 @@ RoomNode::Figures RoomNode::Sum() const {
         f.bytesIn += s.bytesIn.load(std::memory_order_relaxed);
         f.bytesOut += s.bytesOut.load(std::memory_order_relaxed);
         f.kicked += s.kicked.load(std::memory_order_relaxed);
+        f.dropped += s.dropped.load(std::memory_order_relaxed);
+        f.unsent += w->transport->UnsentUnreliable();
     }
     return f;
 }

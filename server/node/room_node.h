@@ -30,6 +30,8 @@ public:
         uint64_t bytesIn = 0;
         uint64_t bytesOut = 0;
         uint64_t kicked = 0;
+        uint64_t dropped = 0;  // by the service: naming a gone object, or state from a non-holder
+        uint64_t unsent = 0;   // state updates queued to ENet and never sent
     };
 
     // Binds every port and starts the workers; null with `error` if a port cannot be bound.

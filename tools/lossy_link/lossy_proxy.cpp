@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <deque>
 #include <map>
 #include <random>
 #include <utility>
@@ -82,14 +84,35 @@ void LossyProxy::Run() {
     };
     std::vector<pollfd> fds;
     std::vector<uint64_t> owners;  // the client of each upstream socket in `fds`
+    using Clock = std::chrono::steady_clock;
+    struct Held {
+        Clock::time_point due;
+        int socket;
+        std::vector<uint8_t> bytes;
+    };
+    std::deque<Held> held;  // upstream datagrams waiting out their jitter, in arrival order
+    auto release = [&] {
+        const auto now = Clock::now();
+        // Each goes when due; one not yet due does not hold back a later one that is.
+        for (auto it = held.begin(); it != held.end();) {
+            if (it->due <= now) {
+                sendto(it->socket, it->bytes.data(), it->bytes.size(), 0,
+                       reinterpret_cast<const sockaddr*>(&impl_->target), sizeof impl_->target);
+                it = held.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    };
     while (!stop_.load()) {
+        release();
         fds.assign(1, pollfd{impl_->listen, POLLIN, 0});
         owners.assign(1, 0);
         for (auto& [key, c] : impl_->clients) {
             fds.push_back(pollfd{c.second, POLLIN, 0});
             owners.push_back(key);
         }
-        if (poll(fds.data(), fds.size(), 20) <= 0) continue;
+        if (poll(fds.data(), fds.size(), held.empty() ? 20 : 1) <= 0) continue;
         for (size_t i = 0; i < fds.size(); ++i) {
             if (!(fds[i].revents & POLLIN)) continue;
             for (;;) {
@@ -105,7 +128,14 @@ void LossyProxy::Run() {
                         if (up < 0) continue;
                         it = impl_->clients.emplace(Key(from), std::pair{from, up}).first;
                     }
-                    if (pass()) {
+                    const int jitter = jitterMs_.load();
+                    if (!pass()) {
+                    } else if (jitter > 0) {
+                        const int ms = static_cast<int>(draw(impl_->random) % (jitter + 1));
+                        held.push_back({Clock::now() + std::chrono::milliseconds(ms),
+                                        it->second.second,
+                                        std::vector<uint8_t>(buffer.begin(), buffer.begin() + n)});
+                    } else {
                         sendto(it->second.second, buffer.data(), static_cast<size_t>(n), 0,
                                reinterpret_cast<const sockaddr*>(&impl_->target),
                                sizeof impl_->target);

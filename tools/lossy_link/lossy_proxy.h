@@ -23,6 +23,9 @@ public:
     // While cut, nothing passes either way: the link is gone without a word.
     void SetCut(bool cut) { cut_.store(cut); }
     void SetLoss(double loss) { lossPerMillion_.store(static_cast<uint32_t>(loss * 1e6)); }
+    // Holds each datagram from the clients for a random 0..maxMs before it goes on, so the
+    // target sees round trips that vary; what the target sends back is not held.
+    void SetUpstreamJitter(int maxMs) { jitterMs_.store(maxMs); }
     uint64_t Passed() const { return passed_.load(); }
     uint64_t Dropped() const { return dropped_.load(); }
 
@@ -35,6 +38,7 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<bool> cut_{false};
     std::atomic<uint32_t> lossPerMillion_{0};
+    std::atomic<int> jitterMs_{0};
     std::atomic<uint64_t> passed_{0};
     std::atomic<uint64_t> dropped_{0};
     std::thread thread_;

@@ -267,5 +267,49 @@ TEST(HostileSettingsTest, ANotANumberSettingIsRefusedByItsName) {
     EXPECT_NE(text.find("unreliable_rate"), std::string::npos) << text;
 }
 
+class StateDeliveryTest : public EnetServiceTest {
+protected:
+    // One worker: the joiner's room is on the port behind the proxy.
+    std::vector<std::string> ServiceArgs() const override { return {"--workers", "1"}; }
+};
+
+// A player whose round trips vary (a phone's radio) still gets every state update the room
+// sends it over a link that loses nothing: ENet's throttle used to drop them at the service.
+TEST_F(StateDeliveryTest, StateUpdatesReachAPlayerWhoseRoundTripsVary) {
+    EnetPlayer& a = Connect("A");
+    ASSERT_TRUE(a.client.CreateRoom("jitter", 5, true));
+    ASSERT_TRUE(PumpUntil([&] { return a.client.InRoom(); }));
+    const net::ObjectId mover = a.client.Instantiate("Mover", {}, {});
+    tools::LossyProxy proxy(port_, 0.0, 7);
+    ASSERT_NE(proxy.port(), 0);
+    proxy.SetUpstreamJitter(60);
+    EnetPlayer& b = *players_.emplace_back(std::make_unique<EnetPlayer>());
+    net::ConnectSettings cs;
+    cs.port = proxy.port();
+    cs.appKey = kAppKey;
+    ASSERT_TRUE(b.client.Connect(cs));
+    ASSERT_TRUE(
+        PumpUntil([&] { return b.client.state() == net::SessionState::kConnectedToMaster; }));
+    ASSERT_TRUE(b.client.JoinRandomRoom());
+    ASSERT_TRUE(PumpUntil([&] { return b.recorder.Has<net::JoinComplete>(); }));
+
+    constexpr int kUpdates = 600;
+    std::vector<uint8_t> payload(40, 1);
+    for (int i = 0; i < kUpdates; ++i) {
+        payload[0] = static_cast<uint8_t>(i);
+        ASSERT_TRUE(a.client.SendState(mover, payload));
+        // Reliable traffic alongside, as a room has: its acknowledgements time the round trips.
+        if (i % 4 == 0) a.client.SendRoomMessage(mover, "Langkah", {int32_t{i}}, {false});
+        const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(8);
+        while (std::chrono::steady_clock::now() < next) {
+            for (auto& p : players_) p->client.Poll();
+        }
+    }
+    const auto received = [&] { return b.recorder.All<net::StateUpdate>().size(); };
+    PumpUntil([&] { return received() == static_cast<size_t>(kUpdates); }, 3000);
+    EXPECT_EQ(b.recorder.All<net::RoomMessage>().size(), static_cast<size_t>(kUpdates / 4));
+    EXPECT_EQ(received(), static_cast<size_t>(kUpdates));
+}
+
 }  // namespace
 }  // namespace arena::testing
