@@ -20,6 +20,7 @@
 #include "scenes/demo_scene.h"
 #include "scenes/game_world.h"
 #include "scenes/lobby/lobby_scenes.h"
+#include "scenes/menu/main_menu.h"
 
 namespace arena::headless {
 namespace {
@@ -81,7 +82,7 @@ std::string SnapshotLine(World& world, const RunOptions& o, std::size_t& logFrom
 
 void PrintHelp(std::ostream& out) {
     out << "arena-headless: run a scene without a window and print JSON snapshots\n"
-           "  --scene NAME        scene to run (default GameOnline, or Demo without it)\n"
+           "  --scene NAME        scene to run (default MainMenu, or Demo without it)\n"
            "  --frames N          frames to run (default 300); online, frames of the arena\n"
            "  --dt SECONDS        frame time, more than 0 and at most 1 (default 1/60)\n"
            "  --seed N            random seed (default 1)\n"
@@ -180,7 +181,8 @@ int Run(const RunOptions& o, std::ostream& out, std::ostream& err) {
     if (auto* gs = world.GetSystem<services::GameServices>())
         gs->SetDefaultOutcome(o.signInOutcome);
     std::string scene = o.scene;
-    if (scene.empty()) scene = world.HasScene(scenes::kGameOnlineScene) ? "GameOnline" : "Demo";
+    if (scene.empty())
+        scene = world.HasScene(scenes::kMainMenuScene) ? scenes::kMainMenuScene : "Demo";
     SessionWatch* watch = nullptr;
     if (!o.online.empty()) {
         std::string error;

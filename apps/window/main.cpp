@@ -36,6 +36,7 @@
 #include "render/window.h"
 #include "scenes/demo_scene.h"
 #include "scenes/game_world.h"
+#include "scenes/menu/main_menu.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ using namespace arena;
 using apps::ParseNumber;
 
 struct Options {
-    std::string scene;  // empty: GameOnline when it is registered, else Demo
+    std::string scene;  // empty: MainMenu when it is registered, else Demo
     unsigned long long seed = 1;
     bool fullscreen = false;
     int width = 1280;
@@ -62,7 +63,7 @@ struct Options {
 void PrintHelp() {
     std::puts(
         "arena: the game in a window (SDL2, OpenGL ES 3.0)\n"
-        "  --scene NAME        scene to open (default GameOnline, or Demo without it)\n"
+        "  --scene NAME        scene to open (default MainMenu, or Demo without it)\n"
         "  --seed N            random seed (default 1)\n"
         "  --windowed          in a window (default)\n"
         "  --fullscreen        full screen at the desktop's size\n"
@@ -308,7 +309,8 @@ int main(int argc, char** argv) {
         device.Attach(pulled);
         render::AppLifecycle life(world, sound ? &device : nullptr);
         if (options.scene.empty())
-            options.scene = world.HasScene("GameOnline") ? "GameOnline" : "Demo";
+            options.scene =
+                world.HasScene(scenes::kMainMenuScene) ? scenes::kMainMenuScene : "Demo";
         if (!world.LoadSceneNow(options.scene)) {
             std::fprintf(stderr, "arena: no scene named '%s'\n", options.scene.c_str());
             device.Attach(nullptr);

@@ -15,6 +15,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/touch_drag_field.h"
 #include "platform/ui/virtual_joystick.h"
+#include "scenes/arena/reward_screen.h"
 #include "scenes/arena/weapons.h"
 #include "scenes/kit/widgets.h"
 
@@ -181,19 +182,8 @@ ArenaHud BuildArenaHud(World& w) {
     stick.sprite = "joystick";
     hud.joystick = &stick.Object().AddComponent<VirtualJoystick>();
 
-    // The end-of-game panel covers everything and stops touches below it.
-    SceneObject& selesai = kit::Cover(canvas, "Ui_Selesai");
-    Image& cover = selesai.AddComponent<Image>();
-    cover.color = Color::Hex(0x05080C, 0.78f);
-    cover.raycastTarget = true;
-    kit::Label(selesai, "Judul", "Permainan Selesai", {{0.5f, 0.62f}, {0, 0}, {800, 90}}, 56);
-    hud.btnRestart =
-        &kit::LabelledButton(selesai, "Btn_Restart", "Main Lagi",
-                             {{0.5f, 0.38f}, {0, 0}, {320, 90}}, Color::Hex(0x3FAF5A), "", 34);
-    hud.btnRestart->onClick.Add(&gso, &game::GameSystemOnline::RestartKarakter);
-    selesai.SetActive(false);
-    gso.Ui_Selesai = &selesai;
-
+    // The end of a game and the pause lie on canvases of their own above all of this.
+    BuildRewardScreenAndPause(w, hud);
     return hud;
 }
 

@@ -27,9 +27,8 @@ inline constexpr std::uint32_t kSceneIdGameSystemOnline = 100;
 //   "JoystickKiri"      the movement stick, bottom left
 //   "Btn_Melee", "Btn_Senjata0", "Btn_Senjata1"  the weapon bar, bottom centre; their
 //                       presses are left unbound for the button functions to take
-//   "Ui_Selesai"        the end-of-game panel, inactive; its "Btn_Restart" restarts the
-//                       character through GameSystemOnline::RestartKarakter
 //   "Ui_Info_Peluru"    the no-ammunition notice, inactive
+// and the reward screen, the pause and the transition overlay of reward_screen.h.
 // The action buttons (jump, fire, stance) are not built here; bottom right is kept free for
 // them (x 960..1280, y 0..360 in reference units).
 struct ArenaHud {
@@ -41,7 +40,6 @@ struct ArenaHud {
     TouchDragField* touchField2 = nullptr;
     Button* btnMelee = nullptr;
     Button* btnSenjata[2] = {nullptr, nullptr};
-    Button* btnRestart = nullptr;
 };
 
 // Builds the arena's heads-up display in the current scene. The pop-up templates it names
