@@ -66,7 +66,10 @@ std::shared_ptr<const AnimatorController> MakeController() {
     c->AddState("Tembak", 0.2f, true)
         .WithPose(Pose{}.Swing("Badan", PoseChannel::LocalEulerAngles, {-4, 0, 0}, {0, 0, 0}));
     // The blow lands halfway through the swing.
+    // A swing that cuts a knock-back short ends the knock-back too, or the character would
+    // stay knocked (and unable to walk) for good.
     c->AddState("Serang", 0.5f)
+        .Event(0.0f, "CheckKnock")
         .Event(0.2f, "PlayAnim", 0)
         .WithPose(Pose{}.Swing("Badan", PoseChannel::LocalEulerAngles, {0, -50, 0}, {0, 70, 0}));
     // The knock-back ends with its animation.

@@ -171,7 +171,7 @@ void AddDamageTable(game::PlayerControl& pc) {
     game::DataTekenaDamage gigit;
     gigit.NamaTag = kTagSeranganMusuh;
     gigit.Damage = 12;
-    gigit.Knock = 7.0f;
+    gigit.Knock = 5.0f;
     gigit.IsAutoDestroy = true;
     gigit.CustomSuara = audio ? audio->Clip("explosion") : nullptr;
     game::DataTekenaDamage pukul;

@@ -151,9 +151,9 @@ TEST_F(EnemiesInRoom, TheKillerAloneGetsTheScoreAndEveryGameSeesTheDeathAndTheKi
     Game& c = Enter("Citra");
     const net::ObjectId id = Spawn(a, scenes::kMusuhCepat, {0.0f, 0.0f, -8.0f});
     In(a, [&] { EnemyIn(a, id)->BarangDrop.clear(); });
-    Hit(b, id, 30);
+    Hit(b, id, 20);
     Frame(5);
-    Hit(c, id, 15);  // the killing hit: 40 health
+    Hit(c, id, 15);  // the killing hit: 30 health
     Frame(5);
     Hit(b, id, 10);  // on the falling body
     Hit(a, id, 10);
@@ -200,9 +200,9 @@ TEST_F(EnemiesInRoom, ALateJoinerSeesTheSameHealthKillsAndLevel) {
     EXPECT_EQ(Enemies(c), 1);
     En_Control_Online* survivor = EnemyIn(c, ids[5]);
     ASSERT_NE(survivor, nullptr);
-    EXPECT_EQ(survivor->HP, 25);
-    EXPECT_EQ(survivor->MaxHP(), 40) << "its full health is the template's, not the replayed one";
-    EXPECT_NEAR(survivor->Ui_Darah->Darah->Size().x, 625.0f, 1.0f);
+    EXPECT_EQ(survivor->HP, 15);
+    EXPECT_EQ(survivor->MaxHP(), 30) << "its full health is the template's, not the replayed one";
+    EXPECT_NEAR(survivor->Ui_Darah->Darah->Size().x, 500.0f, 1.0f);
     EXPECT_EQ(Hud(c).DataScore, 0);
 }
 
@@ -232,6 +232,24 @@ TEST_F(EnemiesInRoom, MessagesWithBadValuesOrFromTheWrongSenderChangeNothing) {
     In(b, [&] { b.net->Find(scenes::kSceneIdSpawnerMusuh)->Rpc("TambahMusuhMati"); });
     Frame(10);
     for (Game* g : {&a, &b}) EXPECT_EQ(Spawner(*g).DataMusuhterbunuh, 0);
+}
+
+TEST_F(EnemiesInRoom, ABiterThatBitesAPlayerIsUsedUpForEveryoneWithNoKill) {
+    Game& a = Enter("Ana");
+    Game& b = Enter("Budi");
+    Game& c = Enter("Citra");
+    game::PlayerControl* budi = Mine<game::PlayerControl>(b);
+    const Vector3 at = budi->Object().Position();
+    // Beside Budi, where Budi is the nearest player by far.
+    const net::ObjectId id = Spawn(a, scenes::kMusuhCepat, at + Vector3{2.5f, 0.0f, 0.0f});
+    RunUntil([&] { return EnemyIn(a, id) == nullptr; }, 300);
+    for (Game* g : {&a, &b, &c}) {
+        EXPECT_EQ(EnemyIn(*g, id), nullptr) << "gone in the game of " << g->net->LocalActor();
+        EXPECT_EQ(Spawner(*g).DataMusuhterbunuh, 0) << "a bite is no kill";
+        EXPECT_EQ(Hud(*g).DataScore, 0);
+    }
+    EXPECT_EQ(budi->HP, 88) << "Budi took the bite once";
+    EXPECT_EQ(CopyOf<game::PlayerControl>(a, b)->HP, 100) << "other games do not count it";
 }
 
 }  // namespace

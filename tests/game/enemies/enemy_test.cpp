@@ -46,11 +46,11 @@ struct EnemyTest : EnemyWorld {
 
 TEST_F(EnemyTest, WakesWhenAPlayerComesWithinItsStartingRangeAndChasesTheNearest) {
     Player({0.0f, 0.0f, 20.0f}, "Jauh");
-    En_Control_Online& e = Enemy(scenes::kMusuhCepat, {0.0f, 0.0f, 0.0f});
+    En_Control_Online& e = Enemy(scenes::kMusuhKuat, {0.0f, 0.0f, 0.0f});
     Ref<En_Control_Online> ref(&e);
     Run(1.0f);
     EXPECT_FALSE(Walking(e));
-    EXPECT_FLOAT_EQ(Range(e), 13.0f) << "a player 20 away is out of the starting range";
+    EXPECT_FLOAT_EQ(Range(e), 16.0f) << "a player 20 away is out of the starting range";
     EXPECT_LT(Distance(e.Object().Position(), {0, 0, 0}), 0.05f);
 
     SceneObject& near = Player({8.0f, 0.0f, 0.0f}, "Dekat");
@@ -59,7 +59,7 @@ TEST_F(EnemyTest, WakesWhenAPlayerComesWithinItsStartingRangeAndChasesTheNearest
     EXPECT_TRUE(Walking(e));
     EXPECT_FLOAT_EQ(Range(e), 100.0f) << "awake, it searches the whole arena";
     Run(1.0f);
-    EXPECT_GT(e.Object().Position().x, 2.0f) << "it walks to the nearest player";
+    EXPECT_GT(e.Object().Position().x, 1.2f) << "it walks to the nearest player";
     // The nearer player leaves: the far one, now in reach, is chased.
     {
         WorldScope s(world);
@@ -176,7 +176,7 @@ TEST_F(EnemyTest, AKillingHitPaysOnceDiesWithItsStepsAndIsRemovedThreeSecondsLat
     const int score = gso->DataScore;
     {
         WorldScope s(world);
-        e.TerkenaTembak(40);
+        e.TerkenaTembak(30);
     }
     EXPECT_EQ(gso->DataScore, score + 100);
     EXPECT_TRUE(e.IsDead);
@@ -323,6 +323,18 @@ TEST_F(EnemyTest, ItsSkinCoversEveryMeshOfTheSkinnedPart) {
 TEST_F(EnemyTest, SpawningStaysWithinTheLimitPerPlayerAndDyingEnemiesLeaveIt) {
     spawner->BatasMusuh = 2;
     Player({0.0f, 0.0f, 25.0f});
+    {
+        WorldScope s(world);
+        spawner->SpawnMusuh();
+    }
+    {
+        // At the spawn point, turned half about, before it starts its chase.
+        std::vector<En_Control_Online*> first;
+        world.FindObjectsOfType(first);
+        ASSERT_EQ(first.size(), 1u);
+        EXPECT_LT(Distance(first[0]->Object().Position(), {-20, 0, -20}), 0.01f);
+        EXPECT_NEAR(first[0]->Object().EulerAngles().y, 180.0f, 0.01f);
+    }
     for (int i = 0; i < 10; ++i) {
         WorldScope s(world);
         spawner->SpawnMusuh();
@@ -345,10 +357,6 @@ TEST_F(EnemyTest, SpawningStaysWithinTheLimitPerPlayerAndDyingEnemiesLeaveIt) {
         spawner->SpawnMusuh();
     }
     EXPECT_EQ(CountTag("Enemy"), 5) << "the dying one made room for one more";
-    for (En_Control_Online* e : all) {
-        EXPECT_LT(Distance(e->Object().Position(), {-20, 0, -20}), 1.5f);
-        EXPECT_NEAR(e->Object().EulerAngles().y, 180.0f, 0.01f);
-    }
 }
 
 TEST_F(EnemyTest, TheTimerSpawnsInSinglePlayerPlay) {
