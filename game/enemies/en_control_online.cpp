@@ -170,7 +170,7 @@ bool En_Control_Online::Reports(SceneObject& other) const {
     // bullet's owner, the attacker) reports it; objects of nobody's go to the driving copy.
     if (!InRoom()) return true;
     const net::NetworkIdentity* id = other.GetComponentInParent<net::NetworkIdentity>();
-    if (id && id->IsNetworked()) return id->IsMine();
+    if (id && id->IsNetworked()) return RoomPath::Acts(GetWorld(), id);
     return Acts();
 }
 
