@@ -57,6 +57,13 @@ public:
         for (FxComponent* c : list_.Items())
             if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
     }
+    // Calls `f` on each registered effect of type T, gathering nothing; `f` must not add or
+    // remove effects.
+    template <class T, class F>
+    void ForEach(F&& f) const {
+        for (FxComponent* c : list_.Items())
+            if (auto* t = dynamic_cast<T*>(c)) f(*t);
+    }
 
     void Register(FxComponent& c);
     void Unregister(FxComponent& c);

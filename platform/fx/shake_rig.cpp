@@ -29,9 +29,9 @@ void ShakeRig::Shake(float duration, float magnitude) {
 void ShakeRig::ShakeAll(World& world, float duration, float magnitude) {
     FxSystem* s = detail::FindFxSystem(world, "ShakeRig");
     if (!s) return;
-    std::vector<ShakeRig*> rigs;
-    s->Collect(rigs);
-    for (ShakeRig* r : rigs) r->Shake(duration, magnitude < 0.0f ? r->defaultMagnitude : magnitude);
+    // A shake comes with every killing hit: no list is gathered for it.
+    s->ForEach<ShakeRig>(
+        [&](ShakeRig& r) { r.Shake(duration, magnitude < 0.0f ? r.defaultMagnitude : magnitude); });
 }
 
 float ShakeRig::Strength() const {
