@@ -6,15 +6,12 @@
 // --trace_allocs prints a backtrace of each allocation of the timed frames.
 
 #include <benchmark/benchmark.h>
-#include <execinfo.h>
 
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "bench/support/alloc_counter.h"
+#include "bench/support/alloc_trace.h"
 #include "platform/core/world.h"
 #include "platform/fx/floating_text.h"
 #include "platform/net/engine/network_system.h"
@@ -34,19 +31,6 @@ constexpr int kWarmUpFrames = 120;
 
 std::uint64_t Allocations() {
     return bench::AllocationCount();
-}
-
-bool g_trace = false;
-bool g_tracing = false;
-thread_local bool t_inHook = false;
-void TraceHook(std::uint64_t) {
-    if (!g_tracing || t_inHook) return;
-    t_inHook = true;
-    void* frames[16];
-    const int n = backtrace(frames, 16);
-    backtrace_symbols_fd(frames, n, 2);
-    std::fprintf(stderr, "--\n");
-    t_inHook = false;
 }
 
 struct Shot {
@@ -88,11 +72,10 @@ void BM_BulletsMadeAndDestroyedEveryFrame(benchmark::State& state) {
     for (int i = 0; i < kWarmUpFrames; ++i) step();
     std::uint64_t allocations = 0;
     for (auto _ : state) {
-        g_tracing = g_trace;
+        bench::TraceScope trace;
         const std::uint64_t before = Allocations();
         step();
         allocations += Allocations() - before;
-        g_tracing = false;
     }
     state.counters["allocs_per_frame"] = double(allocations) / double(state.iterations());
     state.counters["in_flight"] = double(count);
@@ -106,20 +89,5 @@ int main(int argc, char** argv) {
     // As the game's programs do; fresh blocks for Bullet then come through operator new and
     // are counted with the rest.
     physics::UseBulletBlockPool();
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--trace_allocs") == 0) {
-            g_trace = true;
-            void* warm[4];
-            backtrace(warm, 4);
-        } else {
-            args.push_back(argv[i]);
-        }
-    }
-    bench::SetAllocationHook(&TraceHook);
-    int n = static_cast<int>(args.size());
-    benchmark::Initialize(&n, args.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

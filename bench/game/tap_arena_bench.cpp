@@ -13,16 +13,14 @@
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
-#include <execinfo.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "bench/support/alloc_counter.h"
+#include "bench/support/alloc_trace.h"
 #include "game/tap_arena/en_control.h"
 #include "game/tap_arena/game_spawner.h"
 #include "game/tap_arena/game_system.h"
@@ -46,19 +44,6 @@ constexpr int kTouches = 10;
 constexpr int kExtraHp = 30;
 constexpr int kWarmUpFrames = 1200;  // the first spawns have died and their pools are full
 constexpr int kTimedFrames = 1000;
-
-bool g_trace = false;
-bool g_tracing = false;
-thread_local bool t_inHook = false;
-void TraceHook(std::uint64_t) {
-    if (!g_tracing || t_inHook) return;
-    t_inHook = true;
-    void* frames[20];
-    const int n = backtrace(frames, 20);
-    backtrace_symbols_fd(frames, n, 2);
-    std::fprintf(stderr, "--\n");
-    t_inHook = false;
-}
 
 struct Ray2 {
     Vector3 origin, direction;
@@ -151,11 +136,13 @@ void BM_TapArenaFrame(benchmark::State& state) {
     std::uint64_t allocations = 0;
     int framesAllocating = 0;
     for (auto _ : state) {
-        g_tracing = g_trace;
-        const std::uint64_t before = bench::AllocationCount();
-        g.Frame(true);
-        const std::uint64_t n = bench::AllocationCount() - before;
-        g_tracing = false;
+        std::uint64_t n = 0;
+        {
+            bench::TraceScope trace;
+            const std::uint64_t before = bench::AllocationCount();
+            g.Frame(true);
+            n = bench::AllocationCount() - before;
+        }
         allocations += n;
         framesAllocating += n > 0 ? 1 : 0;
     }
@@ -291,20 +278,5 @@ int main(int argc, char** argv) {
     // As the game's programs do; Bullet's fresh blocks then come through operator new and are
     // counted with the rest.
     physics::UseBulletBlockPool();
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--trace_allocs") == 0) {
-            g_trace = true;
-            void* warm[4];
-            backtrace(warm, 4);
-        } else {
-            args.push_back(argv[i]);
-        }
-    }
-    bench::SetAllocationHook(&TraceHook);
-    int n = static_cast<int>(args.size());
-    benchmark::Initialize(&n, args.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }
