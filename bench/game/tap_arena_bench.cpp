@@ -5,7 +5,7 @@
 // facility and through plain Bullet, side by side.
 //
 // The enemies get 30 more hit points than the scene gives them, so that ten hits a frame kill
-// about as many as a frantic player would (some 20 a second) rather than one every frame; the
+// about as many as a frantic player would (some 16 a second) rather than five every frame; the
 // defended spot lets enemies through (IsKebal), so those that reach it vanish and are spawned
 // again too.
 //
@@ -152,8 +152,7 @@ void BM_TapArenaFrame(benchmark::State& state) {
     state.counters["allocs_per_frame"] = double(allocations) / frames;
     state.counters["frames_allocating"] = framesAllocating;
     state.counters["spawned_per_frame"] = double(g.spawned - spawnedBefore) / frames;
-    // Kills are paid 3 s after the killing hit, a whole enemy's score (plus the bench's half).
-    state.counters["kills_paid"] = double(g.gs->DataScore - scoreBefore) / 100.5;
+    state.counters["score_paid"] = double(g.gs->DataScore - scoreBefore);
     state.counters["dying_at_end"] = dying;
     state.counters["objects"] = double(g.world.ObjectCount());
 }
