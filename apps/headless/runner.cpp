@@ -100,6 +100,8 @@ void PrintHelp(std::ostream& out) {
            "  --store PATH        keep the profile in this file (default: in memory)\n"
            "  --ads OUTCOME       what every advertisement does: completed (default), closed,\n"
            "                      not-loaded or failed\n"
+           "  --ad-reports ORDER  how a completed rewarded one reports: reward-first (default)\n"
+           "                      or dismiss-first\n"
            "  --sign-in OUTCOME   what every sign-in does: success (default), cancelled, offline\n"
            "  --help              this text\n";
 }
@@ -141,6 +143,10 @@ ParseOutcome ParseArguments(int argc, const char* const* argv, RunOptions& o, st
             auto v = ads::ParseAdOutcome(value());
             ok = v.has_value();
             if (ok) o.adOutcome = *v;
+        } else if (a == "--ad-reports") {
+            auto v = ads::ParseReportOrder(value());
+            ok = v.has_value();
+            if (ok) o.adReports = *v;
         } else if (a == "--sign-in") {
             auto v = services::ParseSignInOutcome(value());
             ok = v.has_value();
@@ -177,7 +183,10 @@ int Run(const RunOptions& o, std::ostream& out, std::ostream& err) {
     World world(o.seed);
     scenes::SetUpGameWorld(world, {.inMemoryStore = o.storePath.empty(), .storePath = o.storePath});
     scenes::RegisterDemoScene(world);
-    if (auto* a = world.GetSystem<ads::AdsClient>()) a->SetDefaultOutcome(o.adOutcome);
+    if (auto* a = world.GetSystem<ads::AdsClient>()) {
+        a->SetDefaultOutcome(o.adOutcome);
+        a->SetReportOrder(o.adReports);
+    }
     if (auto* gs = world.GetSystem<services::GameServices>())
         gs->SetDefaultOutcome(o.signInOutcome);
     std::string scene = o.scene;

@@ -23,6 +23,7 @@ struct RunOptions {
     bool hash = false;      // each snapshot carries the state hash of its frame
     bool realtime = false;  // frames paced to the wall clock
     ads::AdOutcome adOutcome = ads::AdOutcome::Completed;
+    ads::ReportOrder adReports = ads::ReportOrder::RewardThenDismiss;
     services::SignInOutcome signInOutcome = services::SignInOutcome::Success;
     SnapshotQuery query{{"tag:Player"}, false};
 };

@@ -21,6 +21,12 @@ std::optional<AdOutcome> ParseAdOutcome(std::string_view text) {
     return std::nullopt;
 }
 
+std::optional<ReportOrder> ParseReportOrder(std::string_view text) {
+    if (text == "reward-first") return ReportOrder::RewardThenDismiss;
+    if (text == "dismiss-first") return ReportOrder::DismissThenReward;
+    return std::nullopt;
+}
+
 void AdsClient::Initialize() {
     initialized_ = true;
     ++initializeCount_;

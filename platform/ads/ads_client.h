@@ -27,6 +27,9 @@ enum class AdKind { Interstitial, Rewarded };
 // and advertising networks send them in either order.
 enum class ReportOrder { RewardThenDismiss, DismissThenReward };
 
+// Parses "reward-first" or "dismiss-first" (the runners' option values).
+std::optional<ReportOrder> ParseReportOrder(std::string_view text);
+
 // The advertisement on screen, for the window's overlay.
 struct AdOnScreen {
     AdKind kind = AdKind::Interstitial;

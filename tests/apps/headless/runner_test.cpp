@@ -40,6 +40,10 @@ TEST(RunnerArguments, RefusesNumbersOutOfTheirRange) {
         {{"--every", "-5"}, false},
         {{"--script"}, false},
         {{"--fly"}, false},
+        {{"--ads", "not-loaded", "--ad-reports", "dismiss-first", "--sign-in", "offline"}, true},
+        {{"--ads", "maybe"}, false},
+        {{"--ad-reports", "later"}, false},
+        {{"--sign-in", ""}, false},
     };
     for (const Case& c : cases) {
         RunOptions o;
@@ -60,6 +64,17 @@ std::string RunScript(const std::string& path, int& code) {
     std::ostringstream out, err;
     code = Run(o, out, err);
     return err.str();
+}
+
+TEST(RunnerArguments, ChoosesTheAdvertisementAndSignInOutcomes) {
+    RunOptions o;
+    std::string error;
+    ASSERT_EQ(Parse({"--ads", "closed", "--ad-reports", "dismiss-first", "--sign-in", "cancelled"},
+                    o, error),
+              ParseOutcome::Run);
+    EXPECT_EQ(o.adOutcome, ads::AdOutcome::ClosedEarly);
+    EXPECT_EQ(o.adReports, ads::ReportOrder::DismissThenReward);
+    EXPECT_EQ(o.signInOutcome, services::SignInOutcome::Cancelled);
 }
 
 TEST(RunnerFiles, ADirectoryOrAMissingFileIsNoScript) {

@@ -85,6 +85,9 @@ TEST_F(AdsTest, ParsesTheRunnerOptionValues) {
     EXPECT_EQ(ParseAdOutcome("failed"), AdOutcome::FailedToShow);
     EXPECT_EQ(ParseAdOutcome("Completed"), std::nullopt);
     EXPECT_EQ(ParseAdOutcome(""), std::nullopt);
+    EXPECT_EQ(ParseReportOrder("reward-first"), ReportOrder::RewardThenDismiss);
+    EXPECT_EQ(ParseReportOrder("dismiss-first"), ReportOrder::DismissThenReward);
+    EXPECT_EQ(ParseReportOrder("first"), std::nullopt);
 }
 
 TEST_F(AdsTest, PausedGameTimeDoesNotHoldAnAdvertisementUp) {
