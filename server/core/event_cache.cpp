@@ -11,8 +11,15 @@ const EventCache::Object* EventCache::FindObject(net::ObjectId id) const {
     return it == objectIndex_.end() ? nullptr : &*it->second;
 }
 
+void EventCache::Count(net::ActorNumber actor, size_t bytes, bool add) {
+    size_t& n = bytesBy_[actor];
+    n = add ? n + bytes : n - std::min(n, bytes);
+    if (n == 0) bytesBy_.erase(actor);
+}
+
 void EventCache::AddObject(Object object) {
     bytes_ += object.encoded.size();
+    Count(object.owner, object.encoded.size(), true);
     const net::ObjectId id = object.id;
     objects_.push_back(std::move(object));
     objectIndex_[id] = std::prev(objects_.end());
@@ -46,6 +53,7 @@ bool EventCache::RemoveObject(net::ObjectId id) {
     if (it == objectIndex_.end()) return false;
     ForgetOwnerOnly(id);
     bytes_ -= it->second->encoded.size();
+    Count(it->second->owner, it->second->encoded.size(), false);
     objects_.erase(it->second);
     objectIndex_.erase(it);
     auto byObject = messagesByObject_.find(id);
@@ -69,6 +77,7 @@ std::vector<net::ObjectId> EventCache::ObjectsOwnedBy(net::ActorNumber owner) co
 
 void EventCache::EraseMessage(std::map<uint64_t, Message>::iterator it) {
     bytes_ -= it->second.encoded.size();
+    Count(it->second.sender, it->second.encoded.size(), false);
     if (!it->second.replaceKey.empty()) {
         auto k = messagesByKey_.find(it->second.replaceKey);
         if (k != messagesByKey_.end() && k->second == it->first) messagesByKey_.erase(k);
@@ -90,6 +99,7 @@ void EventCache::AddMessage(Message message) {
         messagesByKey_[message.replaceKey] = seq;
     }
     bytes_ += message.encoded.size();
+    Count(message.sender, message.encoded.size(), true);
     messagesByObject_[message.object].push_back(seq);
     messages_.emplace(seq, std::move(message));
 }

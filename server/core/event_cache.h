@@ -59,6 +59,11 @@ public:
     // Drops the messages about objects with ids in [first, end).
     void RemoveMessagesAbout(net::ObjectId first, net::ObjectId end);
     size_t bytes() const { return bytes_; }
+    // Bytes of the objects one actor owns and the messages it sent.
+    size_t BytesOf(net::ActorNumber actor) const {
+        auto it = bytesBy_.find(actor);
+        return it == bytesBy_.end() ? 0 : it->second;
+    }
     size_t objectCount() const { return objectIndex_.size(); }
     size_t messageCount() const { return messages_.size(); }
 
@@ -85,6 +90,7 @@ public:
 private:
     void EraseMessage(std::map<uint64_t, Message>::iterator it);
     void ForgetOwnerOnly(net::ObjectId object);
+    void Count(net::ActorNumber actor, size_t bytes, bool add);
     void RebuildObjectIndex();
 
     std::list<Object> objects_;  // creation order
@@ -95,6 +101,7 @@ private:
     std::unordered_map<std::string, uint64_t> messagesByKey_;
     std::unordered_map<net::ObjectId, std::vector<std::string>> ownerOnly_;
     size_t bytes_ = 0;
+    std::unordered_map<net::ActorNumber, size_t> bytesBy_;
 };
 
 }  // namespace arena::server

@@ -1,5 +1,7 @@
 #include "server/core/room_service.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 
 #include "platform/net/wire/limits.h"
@@ -73,6 +75,7 @@ RoomService::RoomService(ServiceSettings settings, net::ServerTransport& transpo
     settings_.limits.maxPlayersCap = std::clamp<uint8_t>(
         settings_.limits.maxPlayersCap, 1, static_cast<uint8_t>(wire::kMaxPlayersPerRoom));
     settings_.limits.idBlock = std::max<uint32_t>(settings_.limits.idBlock, 2);
+    if (!settings_.budget) settings_.budget = std::make_shared<CacheBudget>();
 }
 
 RoomService::~RoomService() = default;
@@ -145,6 +148,13 @@ void RoomService::Tick() {
     }
     dirty_.clear();
     Reap();  // the transport sends what was queued on its next poll
+    // glibc keeps freed memory for reuse; a closed room's cache goes back to the system, at
+    // most once a second.
+    if (trimDue_ && (now - lastTrim_ >= 1'000'000 || now < lastTrim_)) {
+        trimDue_ = false;
+        lastTrim_ = now;
+        malloc_trim(0);
+    }
     stats_.rooms.store(rooms_.size(), std::memory_order_relaxed);
     stats_.connections.store(connections_.size(), std::memory_order_relaxed);
 }
@@ -295,6 +305,12 @@ void RoomService::OnCreate(Connection& c, const wire::CreateRoom& m) {
                                  "a room name is 1 to 32 of a-z, A-Z, 0-9, _ and -"});
         return;
     }
+    const ServiceLimits& l = settings_.limits;
+    if (settings_.budget->bytes.load(std::memory_order_relaxed) > l.maxProcessCacheBytes / 4 * 3) {
+        Send(c, wire::JoinFailed{JoinFailCode::kNoMemory,
+                                 "the service is short of memory for another room"});
+        return;
+    }
     const uint8_t cap = settings_.limits.maxPlayersCap;
     const uint8_t maxPlayers = m.maxPlayers == 0 ? cap : m.maxPlayers;
     if (maxPlayers > cap) {
@@ -420,7 +436,10 @@ void RoomService::LeaveRoom(Connection& c) {
     stats_.players.fetch_sub(1, std::memory_order_relaxed);
     const std::string name = room.terms.name;
     directory_.Release(name);
+    Account(room);
     if (room.players.empty()) {
+        settings_.budget->bytes.fetch_sub(room.accounted, std::memory_order_relaxed);
+        trimDue_ = true;
         rooms_.erase(name);
         Logf(log_, LogLevel::kInfo, "room %s closed", name.c_str());
     }
@@ -443,6 +462,33 @@ void RoomService::HandOver(Room& room, const Connection& leaver, net::ObjectId i
     scratch_.clear();
     wire::Encode(wire::ServiceMessage{wire::ObjectOwnerChanged{id, newMaster}}, scratch_);
     Broadcast(room, &leaver, Channel::kReliable, scratch_);
+}
+
+void RoomService::Account(Room& room) {
+    const size_t now = room.cache.bytes();
+    if (now >= room.accounted) {
+        settings_.budget->bytes.fetch_add(now - room.accounted, std::memory_order_relaxed);
+    } else {
+        settings_.budget->bytes.fetch_sub(room.accounted - now, std::memory_order_relaxed);
+    }
+    room.accounted = now;
+}
+
+bool RoomService::CacheAllows(Connection& c, size_t bytes) {
+    const ServiceLimits& l = settings_.limits;
+    if (c.room->cache.bytes() + bytes > l.maxCacheBytes) {
+        Close(c, CloseCode::kRoomCacheFull, "the room's cache is full");
+        return false;
+    }
+    if (c.room->cache.BytesOf(c.actor) + bytes > l.maxClientCacheBytes) {
+        Close(c, CloseCode::kRoomCacheFull, "this player's share of the room's cache is full");
+        return false;
+    }
+    if (settings_.budget->bytes.load(std::memory_order_relaxed) + bytes > l.maxProcessCacheBytes) {
+        Close(c, CloseCode::kRoomCacheFull, "the service's cache is full");
+        return false;
+    }
+    return true;
 }
 
 void RoomService::GrantIds(Connection& c, bool announce) {
@@ -510,12 +556,10 @@ void RoomService::OnInstantiate(Connection& c, wire::Instantiate& m, bool roomOb
         Close(c, CloseCode::kMalformed, "creation too large");
         return;
     }
-    if (room.cache.bytes() + object.encoded.size() > l.maxCacheBytes) {
-        Close(c, CloseCode::kRoomCacheFull, "the room's cache is full");
-        return;
-    }
+    if (!CacheAllows(c, object.encoded.size())) return;
     Broadcast(room, &c, Channel::kReliable, object.encoded);
     room.cache.AddObject(std::move(object));
+    Account(room);
 }
 
 void RoomService::OnDestroy(Connection& c, const wire::Destroy& m) {
@@ -540,6 +584,7 @@ void RoomService::OnDestroy(Connection& c, const wire::Destroy& m) {
         return;
     }
     room.cache.RemoveObject(m.objectId);
+    Account(room);
     scratch_.clear();
     wire::Encode(wire::ServiceMessage{wire::ObjectDestroyed{m.objectId}}, scratch_);
     Broadcast(room, &c, Channel::kReliable, scratch_);
@@ -578,13 +623,14 @@ void RoomService::OnRoomMessage(Connection& c, wire::SendRoomMessage& m) {
     }
     if (buffered) {
         const ServiceLimits& l = settings_.limits;
-        if (room.cache.messageCount() >= l.maxCachedMessages ||
-            room.cache.bytes() + scratch_.size() > l.maxCacheBytes) {
+        if (room.cache.messageCount() >= l.maxCachedMessages) {
             Close(c, CloseCode::kRoomCacheFull, "the room's cache is full");
             return;
         }
+        if (!CacheAllows(c, scratch_.size())) return;
         room.cache.AddMessage({m.objectId, c.actor, std::move(key), scratch_});
     }
+    Account(room);
     Broadcast(room, &c, Channel::kReliable, scratch_);
 }
 
@@ -612,6 +658,7 @@ void RoomService::OnScene(Connection& c, wire::SetScene& m) {
     }
     // Scene objects of another scene are other objects: what was said to them is void.
     if (m.name != room.scene) room.cache.RemoveMessagesAbout(1, wire::kFirstNetworkedObjectId);
+    Account(room);
     room.scene = std::move(m.name);
     scratch_.clear();
     wire::Encode(wire::ServiceMessage{wire::SceneLoad{room.scene}}, scratch_);

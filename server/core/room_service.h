@@ -80,6 +80,7 @@ private:
         std::string scene;
         net::ObjectId nextObjectId = net::wire::kFirstNetworkedObjectId;
         EventCache cache;
+        size_t accounted = 0;  // of cache.bytes(), what the process budget holds for it
     };
 
     void OnConnected(net::ConnectionId id);
@@ -103,6 +104,10 @@ private:
     void HandOver(Room& room, const Connection& leaver, net::ObjectId id,
                   net::ActorNumber newMaster);
     void GrantIds(Connection& c, bool announce);
+    // Brings the process's budget up to date with the room's cache.
+    void Account(Room& room);
+    // False (and the sender closed) when caching `bytes` more for `c` passes a bound.
+    bool CacheAllows(Connection& c, size_t bytes);
     // The actor answering for an object: its owner, or the master for scene objects. Zero if
     // the room has no such object.
     net::ActorNumber Holder(const Room& room, net::ObjectId id) const;
@@ -130,6 +135,8 @@ private:
     std::vector<net::ConnectionId> closing_;
     std::vector<net::ConnectionId> dirty_;
     int64_t lastSweep_ = 0;
+    bool trimDue_ = false;  // a room closed: give freed memory back to the system
+    int64_t lastTrim_ = 0;
     std::vector<uint8_t> scratch_;
     net::ServerEvent event_;
 };

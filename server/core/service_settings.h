@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/net/wire/limits.h"
@@ -22,6 +24,11 @@ struct ServiceLimits {
     size_t maxCachedMessages = 20000;  // per room
     size_t maxCachedObjects = 4096;    // per room
     size_t maxCacheBytes = 4u << 20;   // per room: encoded creations and messages
+    // Per connection: the creations and messages one player has in its room's cache.
+    size_t maxClientCacheBytes = 1u << 20;
+    // Per process, every room of every worker. Past 3/4 of it no new room opens (`JoinFailed`
+    // 10); past it the client whose message would add to it is closed (`Closing` 8).
+    size_t maxProcessCacheBytes = 256u << 20;
     // Queued towards one client and not yet taken by it. Above the cache bound, so that a late
     // joiner of a full room still gets its replay.
     size_t maxClientBacklogBytes = 8u << 20;
@@ -36,11 +43,18 @@ struct ServiceLimits {
     uint8_t maxPlayersCap = static_cast<uint8_t>(net::wire::kMaxPlayersPerRoom);
 };
 
+// The cached bytes of every service instance of the process.
+struct CacheBudget {
+    std::atomic<size_t> bytes{0};
+};
+
 struct ServiceSettings {
     // The application key clients must present. A setting, never built into the code.
     std::string appKey;
     uint16_t protocolVersion = net::wire::kProtocolVersion;
     ServiceLimits limits;
+    // Shared by the process's workers; a service without one makes its own.
+    std::shared_ptr<CacheBudget> budget;
 };
 
 }  // namespace arena::server

@@ -136,6 +136,18 @@ const std::vector<Option>& Options() {
          [](NodeSettings& s, std::string_view v) {
              return ParseNumber<size_t>(v, s.service.limits.maxCacheBytes, 1024, size_t{1} << 34);
          }},
+        {"max_client_cache_bytes",
+         "event cache bytes of one player's objects and messages (default 1 MiB)",
+         [](NodeSettings& s, std::string_view v) {
+             return ParseNumber<size_t>(v, s.service.limits.maxClientCacheBytes, 1024,
+                                        size_t{1} << 34);
+         }},
+        {"max_process_cache_bytes",
+         "event cache bytes of every room of the process (default 256 MiB)",
+         [](NodeSettings& s, std::string_view v) {
+             return ParseNumber<size_t>(v, s.service.limits.maxProcessCacheBytes, 1024 * 1024,
+                                        size_t{1} << 40);
+         }},
         {"max_backlog_bytes", "bytes queued to one client before it is cut (default 8 MiB)",
          [](NodeSettings& s, std::string_view v) {
              return ParseNumber<size_t>(v, s.service.limits.maxClientBacklogBytes, 1024,

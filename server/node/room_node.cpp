@@ -24,6 +24,8 @@ std::unique_ptr<RoomNode> RoomNode::Start(const NodeSettings& settings, Logger& 
     ds.seed = (static_cast<uint64_t>(entropy()) << 32) ^ entropy();
     node->directory_ = std::make_unique<RoomDirectory>(ds);
 
+    ServiceSettings service = settings.service;
+    service.budget = std::make_shared<CacheBudget>();  // one bound for every worker
     for (int k = 0; k < workers; ++k) {
         auto w = std::make_unique<Worker>();
         EnetServerSettings es;
@@ -37,7 +39,7 @@ std::unique_ptr<RoomNode> RoomNode::Start(const NodeSettings& settings, Logger& 
         es.timeoutMaxMs = settings.peerTimeoutMaxMs;
         w->transport = EnetServerTransport::Create(es, &error);
         if (!w->transport) return nullptr;
-        w->service = std::make_unique<RoomService>(settings.service, *w->transport, node->clock_,
+        w->service = std::make_unique<RoomService>(service, *w->transport, node->clock_,
                                                    *node->directory_, k, &logger);
         node->workers_.push_back(std::move(w));
     }

@@ -40,7 +40,11 @@ const char* Usage() {
            "  compare   the same traffic against the bare relay and the service, alternately,\n"
            "            --trials times; medians and the service's CPU per message as a ratio\n"
            "  latejoin  a room with --messages buffered messages; a joiner's time from its join\n"
-           "            request to the end of its replay, --runs times\n\n"
+           "            request to the end of its replay, --runs times\n"
+           "  memory    --connections clients (100), each in a room of its own, fill their\n"
+           "            room's cache until the service stops them; its resident size at the\n"
+           "            peak and once every room has closed\n"
+           "\n"
            "  --rooms N (20)  --procs N bot processes (2)  --seconds N of traffic (3)\n"
            "  --workers N service worker hosts (1)  --service-cpu N pins the service (not pinned)\n"
            "  --service PATH (the room-service beside this tool's build)  --port P\n"
@@ -631,6 +635,109 @@ int LateJoin(const Args& a) {
     return allGood ? 0 : 1;
 }
 
+struct FillSpy final : net::RoomListener {
+    bool connected = false, joined = false, cut = false, refused = false;
+    void OnRoomEvent(const net::RoomEvent& e) override {
+        if (std::holds_alternative<net::ConnectedToMaster>(e)) connected = true;
+        if (std::holds_alternative<net::JoinComplete>(e)) joined = true;
+        if (std::holds_alternative<net::Disconnected>(e)) cut = true;
+        if (std::holds_alternative<net::JoinFailed>(e)) refused = true;
+    }
+};
+
+// The memory attack: many clients, each filling a room of its own with buffered messages.
+int Memory(const Args& a) {
+    const long count = std::clamp(GetLong(a, "connections", 100), 1L, 1000L);
+    const auto port = static_cast<uint16_t>(GetLong(a, "port", DefaultPort()));
+    // Rate limits step aside so that the fill takes seconds, not minutes.
+    const pid_t server =
+        Spawn({ServicePath(a), "--address", "127.0.0.1", "--port", std::to_string(port),
+               "--workers", "1", "--log-level", "error", "--stats-interval", "0",
+               "--reliable-burst", "1000000", "--reliable-rate", "1000000",
+               "--reliable-bytes-burst", "100000000", "--reliable-bytes-rate", "100000000"},
+              -1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const long before = RssKiB(server);
+    net::ConnectSettings cs;
+    cs.port = port;
+    cs.appKey = RunKey();
+    struct Filler {
+        FillSpy spy;
+        std::unique_ptr<net::RoomClient> client;
+        net::ObjectId id = 0;
+        long sent = 0;
+    };
+    std::vector<std::unique_ptr<Filler>> fillers;
+    for (long i = 0; i < count; ++i) {
+        auto f = std::make_unique<Filler>();
+        f->client = std::make_unique<net::RoomClient>(std::make_unique<net::EnetClientTransport>());
+        f->client->SetListener(&f->spy);
+        f->client->Connect(cs);
+        fillers.push_back(std::move(f));
+    }
+    const auto pumpAll = [&] {
+        for (auto& f : fillers) f->client->Poll();
+    };
+    int64_t until = NowNs() + 10 * kSecond;
+    while (NowNs() < until) {
+        pumpAll();
+        bool all = true;
+        for (auto& f : fillers) all &= f->spy.connected;
+        if (all) break;
+    }
+    for (long i = 0; i < count; ++i) {
+        fillers[i]->client->CreateRoom("fill" + std::to_string(i), kBotsPerRoom, true);
+    }
+    until = NowNs() + 10 * kSecond;
+    while (NowNs() < until) {
+        pumpAll();
+        bool all = true;
+        for (auto& f : fillers) all &= f->spy.joined || f->spy.refused || f->spy.cut;
+        if (all) break;
+    }
+    for (auto& f : fillers) {
+        if (f->spy.joined) f->id = f->client->Instantiate("Filler", {}, {});
+    }
+    // Each sends up to 5 MiB (past the room's default bound), in rounds.
+    const net::Bytes blob(1000, 0x5a);
+    constexpr long kMessages = 5 * 1024 * 1024 / 3000;
+    long peak = before;
+    until = NowNs() + 120 * kSecond;
+    for (bool busy = true; busy && NowNs() < until;) {
+        busy = false;
+        for (auto& f : fillers) {
+            if (!f->client->InRoom() || f->sent >= kMessages) continue;
+            busy = true;
+            for (int k = 0; k < 32 && f->sent < kMessages; ++k, ++f->sent) {
+                f->client->SendRoomMessage(f->id, "Isi",
+                                           {static_cast<int32_t>(f->sent), blob, blob, blob});
+            }
+            f->client->Poll();
+        }
+        peak = std::max(peak, RssKiB(server));
+    }
+    for (int i = 0; i < 500; ++i) {
+        pumpAll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    peak = std::max(peak, RssKiB(server));
+    long cut = 0, refused = 0;
+    for (auto& f : fillers) {
+        cut += f->spy.cut ? 1 : 0;
+        refused += f->spy.refused ? 1 : 0;
+    }
+    for (auto& f : fillers) f->client->Disconnect();
+    for (int i = 0; i < 40; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const long after = RssKiB(server);
+    std::printf(
+        "memory: %ld connections, one room each; service rss %.1f MiB at start, %.1f MiB at the "
+        "peak, %.1f MiB after every room closed; %ld cut, %ld refused a room\n",
+        count, before / 1024.0, peak / 1024.0, after / 1024.0, cut, refused);
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -648,6 +755,7 @@ int main(int argc, char** argv) {
     if (mode == "run") return Run(args);
     if (mode == "compare") return Compare(args);
     if (mode == "latejoin") return LateJoin(args);
+    if (mode == "memory") return Memory(args);
     std::fprintf(stderr, "room-load: unknown mode %s\n%s", mode.c_str(), Usage());
     return 2;
 }

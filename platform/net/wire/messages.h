@@ -27,6 +27,7 @@ enum class JoinFailCode : uint16_t {
     kAlreadyInRoom = 7,
     kTicketInvalid = 8,
     kServiceFull = 9,
+    kNoMemory = 10,  // the process's cache is near its bound: no new rooms for now
 };
 
 // Why the service refused one request without ending the session (Refused.code).

@@ -267,6 +267,100 @@ TEST(HostileSettingsTest, ANotANumberSettingIsRefusedByItsName) {
     EXPECT_NE(text.find("unreliable_rate"), std::string::npos) << text;
 }
 
+// Rate limits out of the way, so that a client fills its cache in moments.
+std::vector<std::string> FastFill(std::vector<std::string> more) {
+    std::vector<std::string> args = {"--workers",
+                                     "1",
+                                     "--reliable-rate",
+                                     "1000000",
+                                     "--reliable-burst",
+                                     "1000000",
+                                     "--reliable-bytes-rate",
+                                     "100000000",
+                                     "--reliable-bytes-burst",
+                                     "100000000"};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+// Sends buffered messages of about 3 KB, `count` of them, pumping as it goes.
+void Fill(EnetPlayer& p, net::ObjectId id, int count, const std::function<void()>& pump) {
+    const net::Bytes blob(1000, 0x5a);
+    for (int i = 0; i < count && p.client.InRoom(); ++i) {
+        p.client.SendRoomMessage(id, "Isi", {int32_t{i}, blob, blob, blob});
+        if (i % 16 == 15) pump();
+    }
+}
+
+class ClientCacheBoundTest : public EnetServiceTest {
+protected:
+    std::vector<std::string> ServiceArgs() const override {
+        return FastFill({"--max-client-cache-bytes", "65536"});
+    }
+};
+
+TEST_F(ClientCacheBoundTest, APlayerPastItsShareOfTheCacheIsCutAndTheRoomGoesOn) {
+    EnetPlayer& host = Connect("host");
+    ASSERT_TRUE(host.client.CreateRoom("share", 5, true));
+    ASSERT_TRUE(PumpUntil([&] { return host.client.InRoom(); }));
+    EnetPlayer& hog = Connect("hog");
+    ASSERT_TRUE(hog.client.JoinRandomRoom());
+    ASSERT_TRUE(PumpUntil([&] { return hog.recorder.Has<net::JoinComplete>(); }));
+    const net::ObjectId id = hog.client.Instantiate("Hog", {}, {});
+    Fill(hog, id, 40, [&] { PumpUntil([] { return false; }, 5); });
+    ASSERT_TRUE(PumpUntil([&] { return hog.recorder.Has<net::Disconnected>(); }));
+    EXPECT_EQ(hog.recorder.Last<net::Disconnected>().code, net::CloseCode::kRoomCacheFull);
+    EXPECT_EQ(hog.recorder.Last<net::Disconnected>().reason,
+              "this player's share of the room's cache is full");
+    // What it cached left with it; the host and the room go on.
+    EXPECT_TRUE(host.client.InRoom());
+    EnetPlayer& late = Connect("late");
+    ASSERT_TRUE(late.client.JoinRandomRoom());
+    ASSERT_TRUE(PumpUntil([&] { return late.recorder.Has<net::JoinComplete>(); }));
+    EXPECT_TRUE(late.recorder.All<net::RoomMessage>().empty());
+}
+
+class ProcessCacheBoundTest : public EnetServiceTest {
+protected:
+    std::vector<std::string> ServiceArgs() const override {
+        return FastFill({"--max-process-cache-bytes", "1048576"});
+    }
+};
+
+TEST_F(ProcessCacheBoundTest, NoNewRoomOpensPastTheProcessBoundUntilACacheIsFreed) {
+    EnetPlayer& filler = Connect("filler");
+    ASSERT_TRUE(filler.client.CreateRoom("big", 5, true));
+    ASSERT_TRUE(PumpUntil([&] { return filler.client.InRoom(); }));
+    const net::ObjectId id = filler.client.Instantiate("Filler", {}, {});
+    // About 900 KB: past three quarters of the process's 1 MiB, within the player's share.
+    Fill(filler, id, 290, [&] { PumpUntil([] { return false; }, 5); });
+    filler.client.GetRoomCount();
+    ASSERT_TRUE(PumpUntil([&] { return filler.recorder.Has<net::RoomCountReport>(); }));
+    ASSERT_TRUE(filler.client.InRoom());
+
+    EnetPlayer& other = Connect("other");
+    ASSERT_TRUE(other.client.CreateRoom("small", 5, true));
+    ASSERT_TRUE(PumpUntil([&] { return other.recorder.Has<net::JoinFailed>(); }));
+    EXPECT_EQ(other.recorder.Last<net::JoinFailed>().code, net::JoinFailCode::kNoMemory);
+    // Joining a room that is open already costs no new cache.
+    EnetPlayer& guest = Connect("guest");
+    ASSERT_TRUE(guest.client.JoinRandomRoom());
+    ASSERT_TRUE(PumpUntil([&] { return guest.recorder.Has<net::JoinComplete>(); }));
+
+    // The big room closes: its bytes are given back, and a new room opens.
+    filler.client.Disconnect();
+    guest.client.Disconnect();
+    bool joined = false;
+    for (int attempt = 0; attempt < 50 && !joined; ++attempt) {
+        other.recorder.Clear();
+        ASSERT_TRUE(other.client.CreateRoom("small", 5, true));
+        ASSERT_TRUE(PumpUntil(
+            [&] { return other.client.InRoom() || other.recorder.Has<net::JoinFailed>(); }));
+        joined = other.client.InRoom();
+    }
+    EXPECT_TRUE(joined);
+}
+
 class StateDeliveryTest : public EnetServiceTest {
 protected:
     // One worker: the joiner's room is on the port behind the proxy.
