@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "apps/headless/online_mode.h"
 #include "apps/parse_number.h"
 #include "game/arena/stored_profile.h"
 #include "platform/ads/ads_client.h"
@@ -36,6 +37,7 @@
 #include "render/window.h"
 #include "scenes/demo_scene.h"
 #include "scenes/game_world.h"
+#include "scenes/lobby/lobby_scenes.h"
 #include "scenes/menu/main_menu.h"
 
 namespace {
@@ -58,6 +60,7 @@ struct Options {
     int frameCap = 0;         // 0: the profile's setting
     int battery = -1;         // -1: the profile's setting, else 0 or 1
     SafeAreaInsets safeArea;  // pixels a display cut-out hides at each edge
+    std::string online;       // HOST:PORT of a room service: play in a room there
 };
 
 void PrintHelp() {
@@ -78,6 +81,9 @@ void PrintHelp() {
         "  --stats             frame figures in the top left corner (F3 toggles them),\n"
         "                      and the run's frame rate and CPU time per frame at the end\n"
         "  --frame-cap 30|60   frames a second at most (default: the profile's setting)\n"
+        "  --online HOST:PORT  play in a room of the room service there, through the lobby\n"
+        "                      (the application key from ARENA_APP_KEY or the network\n"
+        "                      settings, as for the headless runner)\n"
         "  --safe-area L,T,R,B pixels a display cut-out hides at the left, top, right and\n"
         "                      bottom edges: the display keeps clear of them (default: the\n"
         "                      ARENA_SAFE_AREA environment variable, else none)\n"
@@ -149,6 +155,9 @@ int ParseArguments(int argc, char** argv, Options& o) {
             auto outcome = services::ParseSignInOutcome(value());
             ok = outcome.has_value();
             if (ok) o.signIn = *outcome;
+        } else if (a == "--online") {
+            o.online = value();
+            ok = !o.online.empty();
         } else if (a == "--safe-area") {
             ok = ParseInsets(value(), o.safeArea);
         } else if (a == "--frame-cap") {
@@ -308,6 +317,14 @@ int main(int argc, char** argv) {
             if (auto* audio = world.GetSystem<audio::AudioSystem>()) pulled = &audio->GetMixer();
         device.Attach(pulled);
         render::AppLifecycle life(world, sound ? &device : nullptr);
+        if (!options.online.empty()) {
+            if (!headless::GoOnline(world, options.online, &error)) {
+                std::fprintf(stderr, "arena: %s\n", error.c_str());
+                device.Attach(nullptr);
+                return 2;
+            }
+            options.scene = scenes::kConnectScene;
+        }
         if (options.scene.empty())
             options.scene =
                 world.HasScene(scenes::kMainMenuScene) ? scenes::kMainMenuScene : "Demo";
