@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +10,9 @@
 #include <set>
 #include <typeinfo>
 
+#include "game/arena/stored_profile.h"
 #include "platform/core/world.h"
+#include "platform/store/store_system.h"
 
 namespace arena::headless {
 namespace {
@@ -124,6 +127,17 @@ std::string Snapshot(World& world, const SnapshotQuery& query, std::size_t& logF
         out += "}}";
     }
     out += "]";
+    if (std::find(query.selectors.begin(), query.selectors.end(), "profile") !=
+        query.selectors.end()) {
+        if (store::KeyValueStore* store = store::StoreSystem::Of(world)) {
+            namespace profile = game::profile;
+            out += ",\"profile\":{\"koin\":" + std::to_string(profile::Koin(*store)) +
+                   ",\"gem\":" + std::to_string(profile::Gem(*store)) +
+                   ",\"score\":" + std::to_string(profile::Score(*store)) +
+                   ",\"SavedNama\":" + Quote(profile::SavedNama(*store)) +
+                   ",\"SavedSkin\":" + std::to_string(profile::SavedSkin(*store)) + "}";
+        }
+    }
     if (query.log) {
         out += ",\"log\":[";
         const auto& lines = world.GetLog().Lines();

@@ -10,7 +10,8 @@ class World;
 namespace arena::headless {
 
 // Which objects a snapshot shows: by name, by tag ("tag:Player") or every object carrying a
-// component of a type ("type:PlayerControl"); "*" for every root object.
+// component of a type ("type:PlayerControl"); "*" for every root object; "profile" adds the
+// stored profile's five keys.
 struct SnapshotQuery {
     std::vector<std::string> selectors;
     bool log = false;  // include the debug log lines said since the last snapshot
