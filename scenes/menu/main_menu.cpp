@@ -27,6 +27,7 @@
 #include "scenes/skins.h"
 #include "scenes/sound_bank.h"
 #include "scenes/tap_arena/tap_arena.h"
+#include "scenes/ui/remote_number.h"
 #include "scenes/ui/transition.h"
 
 namespace arena::scenes {
@@ -177,6 +178,7 @@ void BuildMainMenu(World& w) {
     judul.color = Color::White();
 
     auto& menu = w.CreateObject("SystemMainMenu").AddComponent<game::SystemMainMenu>();
+    PlaceRemoteNumber(w);
     game::UI_Control& transisi = BuildTransisi(w, false);
 
     // Top left: the player's name and its button; top right: the balances.

@@ -8,6 +8,9 @@
 #include "game/arena/game_system_online.h"
 #include "platform/core/world.h"
 #include "platform/http/http_client.h"
+#include "scenes/game_world.h"
+#include "scenes/menu/main_menu.h"
+#include "scenes/ui/remote_number.h"
 #include "tests/platform/http/local_http_server.h"
 
 namespace arena::game {
@@ -118,6 +121,38 @@ TEST_F(RemoteFetchTest, DestroyingTheObjectDropsTheFetch) {
     world.Destroy(fetcher.Object());
     world.RunFrames(2, kDt);
     EXPECT_EQ(http.InFlight(), 0u);
+}
+
+// The main menu fetches the number from the address its setting names, and without one asks
+// nothing of the network.
+TEST(RemoteNumberInTheMenu, TheMenuPublishesTheNumberFromItsSetting) {
+    testing::LocalHttpServer server;
+    ASSERT_TRUE(server.Running());
+    for (bool withAddress : {false, true}) {
+        SCOPED_TRACE(withAddress);
+        if (withAddress)
+            setenv("ARENA_REMOTE_NUMBER_URL", server.Url("/seven").c_str(), 1);
+        else
+            unsetenv("ARENA_REMOTE_NUMBER_URL");
+        World world;
+        scenes::SetUpGameWorld(world, {.inMemoryStore = true});
+        ASSERT_TRUE(world.LoadSceneNow(scenes::kMainMenuScene));
+        auto deadline = Clock::now() + std::chrono::seconds(10);
+        int frames = 0;
+        auto idIklan = [&] {
+            WorldScope s(world);
+            return static_cast<int>(GameSystemOnline::IDIklan);
+        };
+        while (Clock::now() < deadline && (withAddress ? idIklan() != 7 : frames < 30)) {
+            world.Step(kDt);
+            ++frames;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(idIklan(), withAddress ? 7 : 0);
+        EXPECT_EQ(world.Find("AmbilDataNama") != nullptr, withAddress);
+    }
+    unsetenv("ARENA_REMOTE_NUMBER_URL");
+    EXPECT_EQ(server.Requests(), 1);
 }
 
 TEST(RemoteNumber, ParsesAWholeDecimalIntegerOnly) {
