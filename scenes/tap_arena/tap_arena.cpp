@@ -6,6 +6,7 @@
 #include "game/tap_arena/game_spawner.h"
 #include "game/tap_arena/game_system.h"
 #include "game/tap_arena/ui_kalah.h"
+#include "game/ui/ui_control.h"
 #include "platform/audio/audio_system.h"
 #include "platform/camera/camera.h"
 #include "platform/core/world.h"
@@ -20,8 +21,10 @@
 #include "platform/ui/text.h"
 #include "scenes/kit/parts.h"
 #include "scenes/kit/widgets.h"
+#include "scenes/menu/main_menu.h"
 #include "scenes/sound_bank.h"
 #include "scenes/tap_arena/tap_arena_templates.h"
+#include "scenes/ui/transition.h"
 
 namespace arena::scenes {
 namespace {
@@ -152,13 +155,14 @@ void BuildHud(World& w, game::GameSystem& gs) {
     ui.Teks_Score = &kit::Label(kalah, "Teks_Score", "0", {{0.4f, 0.52f}, {}, {300, 80}}, 60);
     ui.Teks_BestScore =
         &kit::Label(kalah, "Teks_BestScore", "0", {{0.6f, 0.52f}, {}, {300, 80}}, 60);
-    World* world = &w;
+    // Both buttons leave behind the transition overlay, as the menu's do.
+    game::UI_Control& transisi = BuildTransisi(w, false);
     kit::LabelledButton(kalah, "Btn_MainLagi", "Main Lagi", {{0.36f, 0.28f}, {}, {300, 86}},
                         Color::Hex(0x3FAF5A), "rounded", 34)
-        .onClick.Add([world] { world->LoadScene(kTapArenaScene); });
+        .onClick.Add(&transisi, &game::UI_Control::Btn_Pindah, std::string(kTapArenaScene));
     kit::LabelledButton(kalah, "Btn_Menu", "Menu", {{0.64f, 0.28f}, {}, {300, 86}},
                         Color::Hex(0x2B3440, 0.95f), "rounded", 34)
-        .onClick.Add([world] { world->LoadScene(kMenuScene); });
+        .onClick.Add(&transisi, &game::UI_Control::Btn_Pindah, std::string(kMainMenuScene));
     kalah.SetActive(false);
     gs.UI_Kalah = &kalah;
 }

@@ -23,6 +23,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "scenes/game_world.h"
+#include "scenes/menu/main_menu.h"
 #include "scenes/tap_arena/tap_arena.h"
 #include "scenes/tap_arena/tap_arena_templates.h"
 
@@ -378,6 +379,48 @@ TEST_F(TapArenaTest, TheDefeatScreenShowsTheScoreAndKeepsTheBestScore) {
         EXPECT_TRUE(Store().HasKey(profile::kScore));
     }
     EXPECT_GE(Played("defeat"), 4);
+}
+
+// A finger down and up on a widget of the screen, as a player presses a button.
+void PressWidget(World& world, const char* path) {
+    SceneObject* o = world.Find(path);
+    ASSERT_NE(o, nullptr) << path;
+    const arena::Rect r = o->GetComponent<RectTransform>()->ScreenRect();
+    const Vector2 p{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+    InputFeed f;
+    f.TouchDown(77, p);
+    f.TouchUp(77, p);
+    world.GetSystem<InputSystem>()->Push(f);
+}
+
+TEST_F(TapArenaTest, TheDefeatScreensButtonsPlayAgainAndGoToTheMenu) {
+    StopSpawner();
+    Step();
+    {
+        WorldScope scope(world);
+        gs->GameSelesai();
+    }
+    Step();
+    PressWidget(world, "HUD/UI_Kalah/Btn_MainLagi");
+    Ref<GameSystem> before(gs);
+    for (int i = 0; i < 120 && before; ++i) Step();
+    ASSERT_FALSE(before) << "the scene was loaded again behind the overlay";
+    gs = world.FindObjectOfType<GameSystem>();
+    ASSERT_NE(gs, nullptr);
+    EXPECT_EQ(world.SceneName(), scenes::kTapArenaScene);
+    Step();
+    EXPECT_TRUE(Active());
+    EXPECT_FALSE(gs->UI_Kalah->ActiveSelf());
+
+    {
+        WorldScope scope(world);
+        gs->GameSelesai();
+    }
+    Step();
+    PressWidget(world, "HUD/UI_Kalah/Btn_Menu");
+    for (int i = 0; i < 120 && world.SceneName() == scenes::kTapArenaScene; ++i) Step();
+    EXPECT_EQ(world.SceneName(), scenes::kMainMenuScene);
+    EXPECT_GE(Played("click"), 2);
 }
 
 TEST_F(TapArenaTest, AnEnemyReachingTheSpotEndsTheGameUnlessThePlayerCannotLose) {
