@@ -147,20 +147,29 @@ game::En_DarahMusuh& BuildHealthBar(SceneObject& root, float height, const Enemy
     World& w = root.GetWorld();
     SceneObject& bar = w.CreateObject("UI_Darah", &root);
     bar.SetLocalPosition({0.0f, height, 0.0f});
-    bar.SetLocalScale({0.0013f, 0.0013f, 0.0013f});
-    auto& canvas = bar.AddComponent<Canvas>();
-    canvas.space = CanvasSpace::World;
-    bar.AddComponent<RectTransform>().sizeDelta = {1040.0f, 110.0f};
     bar.AddComponent<game::HadapPlayer>();
+    // The bar faces the camera with its back turned to the looker's side of the canvas, so
+    // the canvas under it turns half about: it is read from the front, the fill from the left.
+    SceneObject& face = w.CreateObject("Kanvas", &bar);
+    face.SetLocalEulerAngles({0.0f, 180.0f, 0.0f});
+    face.SetLocalScale({0.0015f, 0.0015f, 0.0015f});
+    auto& canvas = face.AddComponent<Canvas>();
+    canvas.space = CanvasSpace::World;
+    face.AddComponent<RectTransform>().sizeDelta = {1040.0f, 110.0f};
 
-    SceneObject& back = kit::Cover(bar, "Latar");
+    SceneObject& back = w.CreateObject("Latar", &face);
+    back.AddComponent<RectTransform>().Stretch();
     back.AddComponent<Image>().color = kLatarBar;
-    Image& fill = kit::Panel(
-        back, "Darah", {{0.0f, 0.5f}, {20.0f, 0.0f}, {1000.0f, 71.6f}, {0.0f, 0.5f}}, kIsiBar);
-    auto& fillRect = *fill.Object().GetComponent<RectTransform>();
-    Text& name =
-        kit::Label(bar, "TeksNamaMusuh", "", {{0.5f, 1.0f}, {0.0f, 70.0f}, {1000.0f, 120.0f}}, 100);
+    SceneObject& fill = w.CreateObject("Darah", &back);
+    auto& fillRect = fill.AddComponent<RectTransform>();
+    fillRect.Place({0.0f, 0.5f}, {20.0f, 0.0f}, {1000.0f, 71.6f}, {0.0f, 0.5f});
+    fill.AddComponent<Image>().color = kIsiBar;
+    SceneObject& label = w.CreateObject("TeksNamaMusuh", &face);
+    label.AddComponent<RectTransform>().Place({0.5f, 1.0f}, {0.0f, 110.0f}, {1200.0f, 200.0f});
+    Text& name = label.AddComponent<Text>("");
+    name.fontSize = 170;
     name.color = Color::White();
+    name.alignment = TextAlignment::MiddleCenter;
 
     auto& ui = bar.AddComponent<game::En_DarahMusuh>();
     ui.Darah = &fillRect;

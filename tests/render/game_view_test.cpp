@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "game/enemies/en_control_online.h"
+#include "game/enemies/en_darah_musuh.h"
+#include "game/enemies/spawner_musuh_online.h"
 #include "game/tap_arena/en_control.h"
 #include "game/tap_arena/game_system.h"
 #include "platform/camera/camera.h"
@@ -23,6 +26,7 @@
 #include "platform/ui/virtual_joystick.h"
 #include "render/game_view.h"
 #include "render/offscreen.h"
+#include "scenes/arena/enemies.h"
 #include "scenes/game_world.h"
 #include "scenes/kit/parts.h"
 #include "scenes/kit/widgets.h"
@@ -343,6 +347,52 @@ TEST_F(GameViewTest, OnlineArenaShowsTheCharacterTheArenaTheHealthBarAndTheCount
     for (const char* counter :
          {"TeksDarah", "TeksCoin", "TeksGem", "TeksScore", "Ui_Info_Level", "Ui_Info_Musuh"})
         EXPECT_GT(CountIn(ScreenRectOf(counter), White), 15) << counter;
+}
+
+// An enemy of the online arena in front of the character: its body, and over it the health
+// bar with its name, full at first, then at half after a hit.
+TEST_F(GameViewTest, OnlineArenaShowsAnEnemyWithItsNamedHealthBarFullThenHalfAfterAHit) {
+    ASSERT_TRUE(world_.LoadSceneNow("GameOnline"));
+    game::SpawnerMusuhOnline::instance.In(world_)->WaktuSpawn = {1e9f};
+    Draw(30);
+    SceneObject* player = world_.FindWithTag("Player");
+    ASSERT_NE(player, nullptr);
+    Vector3 ahead = Camera::Main(world_)->Object().Forward();
+    ahead.y = 0.0f;
+    ahead = ahead.Normalized();
+    SceneObject* enemy = nullptr;
+    {
+        WorldScope scope(world_);
+        enemy = world_.Instantiate(scenes::kMusuhKuat, player->Position() + ahead * 6.0f,
+                                   Quaternion::LookRotation(ahead * -1.0f));
+    }
+    ASSERT_NE(enemy, nullptr);
+    auto* e = enemy->GetComponent<game::En_Control_Online>();
+    e->SensorCari->SetRange(0.1f);  // it stands where it was put
+    Draw(20);
+    Save("arena_enemy.png");
+    std::vector<std::uint8_t> shown = pixels_;
+    float x = 0, y = 0;
+    ASSERT_TRUE(Shown(enemy->Position() + Vector3{0.0f, 1.2f, 0.0f}, x, y));
+    ShowMeshes(*enemy, false);
+    Draw(0);
+    EXPECT_GT(Changed(shown, pixels_, x, y, 8), 100) << "the body is drawn";
+    ShowMeshes(*enemy, true);
+
+    SceneObject& bar = e->Ui_Darah->Object();
+    float bx = 0, by = 0;
+    ASSERT_TRUE(Shown(bar.Position(), bx, by));
+    bar.SetActive(false);
+    Draw(0);
+    EXPECT_GT(Changed(shown, pixels_, bx, by, 6), 60) << "the bar is drawn over it";
+    bar.SetActive(true);
+    {
+        WorldScope scope(world_);
+        e->TerkenaTembak(90);
+    }
+    Draw(20);
+    Save("arena_enemy_hit.png");
+    EXPECT_NEAR(e->Ui_Darah->Darah->Size().x, 500.0f, 0.5f);
 }
 
 // The tap arena in play: enemies walking down the field, one thrown up and spinning after a
