@@ -25,6 +25,20 @@ SceneObject* RoomPath::Create(World& world, std::string_view templateName, Vecto
     return world.Instantiate(templateName, position, rotation);
 }
 
+SceneObject* RoomPath::CreateForRoom(World& world, std::string_view templateName, Vector3 position,
+                                     Quaternion rotation, net::RoomArgs data) {
+    if (InRoom(world))
+        if (auto* net = world.GetSystem<net::NetworkSystem>())
+            return net->InstantiateRoomObject(templateName, position, rotation, std::move(data));
+    return world.Instantiate(templateName, position, rotation);
+}
+
+bool RoomPath::MakesForRoom(World& world) {
+    if (!InRoom(world)) return true;
+    auto* net = world.GetSystem<net::NetworkSystem>();
+    return net && net->IsMasterClient();
+}
+
 void RoomPath::Destroy(World& world, SceneObject& object) {
     if (!InRoom(world)) {
         world.Destroy(object);

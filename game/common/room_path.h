@@ -41,6 +41,13 @@ struct RoomPath {
     // room refuses), a local one otherwise.
     static SceneObject* Create(World& world, std::string_view templateName, Vector3 position,
                                Quaternion rotation);
+    // As Create, for what the master client makes for the room (enemies, the objects of area
+    // spawners, drops): when the master leaves, the next master's copy takes it over instead of
+    // the room losing it. `data` travels with the creation to every copy.
+    static SceneObject* CreateForRoom(World& world, std::string_view templateName, Vector3 position,
+                                      Quaternion rotation, net::RoomArgs data = {});
+    // This player makes what belongs to the room: single-player play, or the master client.
+    static bool MakesForRoom(World& world);
     // Removes `object`: in a room through the networking layer by the copy that acts for it
     // (the others lose theirs when that removal arrives), locally otherwise.
     static void Destroy(World& world, SceneObject& object);

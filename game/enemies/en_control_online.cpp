@@ -315,7 +315,7 @@ void En_Control_Online::_c_tertembak() {
         if (chance <= 50.0f) {
             const std::string& name = BarangDrop[static_cast<std::size_t>(pick)];
             SceneObject* drop =
-                RoomPath::Create(world, name, Object().Position(), Object().Rotation());
+                RoomPath::CreateForRoom(world, name, Object().Position(), Object().Rotation());
             if (drop)
                 if (Rigidbody* body = drop->GetComponent<Rigidbody>())
                     body->AddForce(drop->Up() * 500.0f, physics::ForceMode::Force);

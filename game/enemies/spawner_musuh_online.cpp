@@ -99,7 +99,7 @@ void SpawnerMusuhOnline::SpawnMusuh() {
         random.PickExcludingLast(static_cast<int>(templates.size())))];
     const Vector3 at = point->Position();
     const Quaternion turned{0.0f, -1.0f, 0.0f, 0.0f};  // a half turn about up
-    RoomPath::Create(world, name, at, turned);
+    RoomPath::CreateForRoom(world, name, at, turned);
     if (!ObjMusuh_Partikel.empty())
         RoomPath::Create(world, ObjMusuh_Partikel.front(), at, Quaternion::Identity());
 }

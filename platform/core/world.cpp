@@ -57,6 +57,7 @@ World::World(std::uint64_t seed) : random_(seed) {
 
 World::~World() {
     WorldScope scope(*this);
+    closing_ = true;
     for (auto& o : objects_)
         if (!o->parent_) MarkDestroy(*o);
     delayed_.clear();
@@ -520,12 +521,14 @@ bool World::LoadSceneNow(std::string_view name) {
 
 void World::DoLoadScene(const std::string& name) {
     for (auto& s : systems_) s->OnSceneUnloading(*this);
+    closing_ = true;
     for (auto& o : objects_)
         if (!o->parent_ && !o->keepAcrossLoads_) MarkDestroy(*o);
     std::erase_if(delayed_, [](const DelayedDestroy& d) {
         return !d.object || !d.object->KeptAcrossLoads();
     });
     EndOfFrameDestruction();
+    closing_ = false;
     Compact();
     sceneName_ = name;
     auto it = scenes_.find(name);

@@ -105,6 +105,9 @@ public:
     // True between LoadScene and the end of the frame that loads it.
     bool ScenePending() const { return scenePending_; }
     const std::string& PendingSceneName() const { return pendingScene_; }
+    // True while a scene load (or the world's end) destroys the objects of the scene being
+    // closed: hooks that run then (OnDisable, OnDestroy) can tell a closing from a removal.
+    bool SceneClosing() const { return closing_; }
 
     // --- frames ---
     // Runs one frame of `realDeltaSeconds` of real time.
@@ -213,6 +216,7 @@ private:
     std::string sceneName_;
     std::string pendingScene_;
     bool scenePending_ = false;
+    bool closing_ = false;
     std::vector<std::unique_ptr<System>> systems_;
     std::map<std::type_index, System*> systemIndex_;
     std::vector<std::unique_ptr<detail::WorldLocalSlotBase>> locals_;

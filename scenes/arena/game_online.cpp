@@ -14,6 +14,7 @@
 #include "platform/fx/shake_rig.h"
 #include "platform/net/engine/network_system.h"
 #include "platform/ui/button.h"
+#include "scenes/arena/areas.h"
 #include "scenes/arena/character.h"
 #include "scenes/arena/enemies.h"
 #include "scenes/arena/hud.h"
@@ -88,24 +89,18 @@ std::vector<Ref<SceneObject>> BuildSpawnPoints(World& w) {
 }
 
 void BuildPickUps(World& w, bool offline) {
-    // Shared pick-ups are networked objects in a room, which only the master client's
-    // spawners create; single-player play lays out a starting set.
+    // Gems, ammunition and health come from the areas (the master client's, in a room);
+    // single-player play also lays out a ring of coins and a star to start with.
     if (offline) {
         for (int i = 0; i < 8; ++i) {
             const float a = float(i) * 45.0f;
             const Vector3 at = Quaternion::AngleAxis(a, Vector3::Up()) * Vector3{0, 0, 9.0f};
             w.Instantiate(kKoin, at);
         }
-        w.Instantiate(kGem, {-12, 1.0f, -12});  // on top of a crate
-        w.Instantiate(kGem, {18, 1.5f, 16});
         w.Instantiate(kBintang, {0, 1.2f, 14});
-        w.Instantiate(kAmunisiPistol, {-8, 0, -2});
-        w.Instantiate(kAmunisiSenapan, {8, 0, 2});
     }
-    // Health crates are personal (each player's own) and hazards hurt only their toucher, so
-    // every game lays them out locally.
-    w.Instantiate(kDarah, {-24, 0, 0});
-    w.Instantiate(kDarah, {24, 0, 0});
+    BuildAreaSpawners(w);
+    // Hazards hurt only their toucher, so every game lays them out locally.
     w.Instantiate(kDuri, {-3, 0, -14}, Quaternion::AngleAxis(180.0f, Vector3::Up()));
     w.Instantiate(kDuri, {12, 0, 12}, Quaternion::AngleAxis(-135.0f, Vector3::Up()));
     w.Instantiate(kApi, {-14, 0, 10});
@@ -198,6 +193,7 @@ void BuildGameOnline(World& w) {
     BuildControls(w, hud);
     // After the display: the spawner writes its labels when it is created.
     BuildWaveSpawner(w, BuildEnemySpawnPoints(w));
+    BuildSeatCorner(w);
 }
 
 }  // namespace

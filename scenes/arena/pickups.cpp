@@ -1,5 +1,6 @@
 #include "scenes/arena/pickups.h"
 
+#include "game/enemies/spawner_aktivator.h"
 #include "game/player/player_control.h"
 #include "platform/anim/clip_player.h"
 #include "platform/audio/audio_source.h"
@@ -151,6 +152,17 @@ void AddPickUpTable(game::PlayerControl& pc) {
     senapan.DataSenjata = 1;
     senapan.DataPenambahanPeluru = 60;
     senapan.CustomSuara = clip("reload");
+    // A taken gem, round of ammunition or crate of health lets its area refill.
+    World& world = pc.Object().GetWorld();
+    auto prune = [&world](int id) {
+        return [&world, id] {
+            if (auto* a = world.FindObjectOfType<game::SpawnerAktivator>()) a->Spawn(id);
+        };
+    };
+    gem.OnCollect.Add(prune(0));
+    pistol.OnCollect.Add(prune(1));
+    senapan.OnCollect.Add(prune(1));
+    darah.OnCollect.Add(prune(2));
     pc.ListCollectable = {koin, gem, bintang, darah, pistol, senapan};
 }
 

@@ -8,6 +8,7 @@
 #include "game/common/room_path.h"
 #include "game/enemies/en_control_online.h"
 #include "game/enemies/en_darah_musuh.h"
+#include "game/enemies/sistem_spawn_area.h"
 #include "game/enemies/spawner_musuh_online.h"
 #include "game/player/player_control.h"
 #include "platform/anim/animator.h"
@@ -16,6 +17,7 @@
 #include "platform/net/engine/network_system.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/text.h"
+#include "scenes/arena/areas.h"
 #include "scenes/arena/enemies.h"
 #include "scenes/arena/weapons.h"
 #include "tests/game/players_in_room.h"
@@ -27,6 +29,26 @@ using game::En_Control_Online;
 
 class EnemiesInRoom : public PlayersInRoom {
 protected:
+    // A player in the arena whose enemy area keeps still, so that the tests count only the
+    // enemies they make.
+    Game& Join(const std::string& name) {
+        Game& g = PlayersInRoom::Join(name);
+        for (auto& game : games_) {
+            In(*game, [&] {
+                std::vector<game::SistemSpawnArea*> areas;
+                game->world.FindObjectsOfType(areas);
+                for (game::SistemSpawnArea* area : areas) {
+                    if (!area->Component::Object().Name().starts_with(scenes::kSpawnerMusuhArea))
+                        continue;
+                    area->BatasMusuh = 0;
+                    for (const auto& made : area->Object)
+                        if (made) game::RoomPath::Destroy(game->world, *made);
+                }
+            });
+        }
+        Frame(5);
+        return g;
+    }
     // A player whose wave timer never fires: the tests make the enemies they need.
     Game& Enter(const std::string& name) {
         Game& g = Join(name);

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "game/arena/stored_profile.h"
+#include "game/enemies/sistem_spawn_area.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/input/input_script.h"
@@ -12,6 +13,7 @@
 #include "platform/net/engine/network_transform.h"
 #include "platform/store/store_system.h"
 #include "platform/ui/text.h"
+#include "scenes/arena/areas.h"
 #include "scenes/arena/character.h"
 #include "scenes/arena/game_online.h"
 #include "scenes/arena/pickups.h"
@@ -212,12 +214,16 @@ TEST_F(ArenaRoom, SharedPickUpVanishesForAllAndPaysOnlyThePicker) {
     Frame(30);
     ASSERT_TRUE(a.net->IsMasterClient());
     // The master client's spawners make shared pick-ups; one lands on Budi.
+    net::ObjectId gem = 0;
     In(a, [&] {
-        a.net->Instantiate(scenes::kGem, CopyOf(a, b)->Object().Position(), Quaternion::Identity());
+        SceneObject* o = a.net->Instantiate(scenes::kGem, CopyOf(a, b)->Object().Position(),
+                                            Quaternion::Identity());
+        ASSERT_NE(o, nullptr);
+        gem = o->GetComponent<net::NetworkIdentity>()->Id();
     });
     Frame(30);
     for (Game* g : {&a, &b, &c}) {
-        EXPECT_EQ(CountNamed(g->world, scenes::kGem), 0) << "gone in every game";
+        EXPECT_EQ(g->net->Find(gem), nullptr) << "gone in every game";
         const int gem = g->world.FindObjectOfType<game::GameSystemOnline>()->DataGem;
         EXPECT_EQ(gem, g == &b ? 1 : 0) << "only the picker is paid";
     }
@@ -235,7 +241,12 @@ TEST_F(ArenaRoom, PersonalPickUpGoesOnlyFromThePickersGame) {
                 return o.get();
         return nullptr;
     };
-    const Vector3 crate{24, 0, 0};
+    // One of the crates the master's health area laid out.
+    auto* area = a.world.Find(scenes::kSpawnerDarah)->GetComponent<game::SistemSpawnArea>();
+    ASSERT_FALSE(area->Object.empty());
+    SceneObject* first = area->Object.front().Get();
+    ASSERT_NE(first, nullptr);
+    const Vector3 crate = first->Position();
     ASSERT_TRUE(crateNear(a, crate) && crateNear(b, crate));
     In(b, [&] {
         Mine(b).HP = 50;
