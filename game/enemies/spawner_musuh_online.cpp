@@ -1,8 +1,10 @@
 #include "game/enemies/spawner_musuh_online.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "game/arena/game_system_online.h"
+#include "game/enemies/kumbra_test_duduk.h"
 #include "platform/anim/clip_player.h"
 #include "platform/core/world.h"
 #include "platform/input/input_system.h"
@@ -80,7 +82,11 @@ void SpawnerMusuhOnline::SpawnMusuh() {
     std::vector<SceneObject*>& found = scratch_;
     found.clear();
     world.FindAllWithTag("Enemy", found);
-    const int enemies = static_cast<int>(found.size());
+    // Seats carry the tag too (they are found by it): they are not enemies.
+    const int enemies =
+        static_cast<int>(std::count_if(found.begin(), found.end(), [](SceneObject* o) {
+            return !o->GetComponent<KumbraTestDuduk>();
+        }));
     found.clear();
     world.FindAllWithTag("Player", found);
     const int players = static_cast<int>(found.size());
