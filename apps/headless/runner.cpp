@@ -96,7 +96,9 @@ void PrintHelp(std::ostream& out) {
            "                      windows and other runners)\n"
            "  --log               include the debug log in the snapshots\n"
            "  --online HOST:PORT  play in a room of the room service there (connects through\n"
-           "                      the lobby); the application key comes from ARENA_APP_KEY\n"
+           "                      the lobby); the application key comes from ARENA_APP_KEY;\n"
+           "                      with --scene the run starts in that scene instead (the\n"
+           "                      main menu's online button), its frames paced to the clock\n"
            "  --store PATH        keep the profile in this file (default: in memory)\n"
            "  --ads OUTCOME       what every advertisement does: completed (default), closed,\n"
            "                      not-loaded or failed\n"
@@ -193,6 +195,8 @@ int Run(const RunOptions& o, std::ostream& out, std::ostream& err) {
     if (scene.empty())
         scene = world.HasScene(scenes::kMainMenuScene) ? scenes::kMainMenuScene : "Demo";
     SessionWatch* watch = nullptr;
+    // Online with a scene of its own (the menu): the script finds the way to the room itself.
+    const bool ownWay = !o.online.empty() && !o.scene.empty();
     if (!o.online.empty()) {
         std::string error;
         if (!GoOnline(world, o.online, &error)) {
@@ -202,7 +206,7 @@ int Run(const RunOptions& o, std::ostream& out, std::ostream& err) {
         SceneObject& watcher = world.CreateObject("HeadlessSessionWatch");
         watcher.KeepAcrossLoads();
         watch = &watcher.AddComponent<SessionWatch>();
-        scene = scenes::kConnectScene;
+        if (!ownWay) scene = scenes::kConnectScene;
     }
     if (!world.LoadSceneNow(scene)) {
         err << "arena-headless: no scene named '" << scene << "'\n";
@@ -223,7 +227,7 @@ int Run(const RunOptions& o, std::ostream& out, std::ostream& err) {
     auto ended = [&]() { return watch && !watch->ended.empty(); };
 
     std::size_t logFrom = 0;
-    if (watch) {
+    if (watch && !ownWay) {
         // The lobby runs first; the script and the frame count start with the arena.
         const auto lobbyFrames = static_cast<std::int64_t>(std::ceil(kLobbySeconds / o.dt));
         std::int64_t f = 0;
@@ -251,7 +255,8 @@ int Run(const RunOptions& o, std::ostream& out, std::ostream& err) {
         script.Fill(world, f, feed);
         if (input && !feed.Empty()) input->Push(feed);
         world.Step(o.dt);
-        if (o.realtime) pace();
+        // The way through the lobby waits on the network as the lobby itself does.
+        if (o.realtime || ownWay) pace();
         if (ended()) {
             out << SnapshotLine(world, o, logFrom) << "\n";
             err << "arena-headless: the session with the room service ended: " << watch->ended

@@ -86,6 +86,28 @@ TEST_F(RunnerOnline, TheScriptStartsWithTheArenaAfterTheLobby) {
     EXPECT_GT(std::fabs(z(last) - z(0)), 2.0f) << o.output;
 }
 
+// The main menu's online button, as a player presses it: the connect scene, the lobby and the
+// room's arena follow, and the script's frames count from the menu's first frame.
+TEST_F(RunnerOnline, FromTheMenuThroughTheLobbyIntoARoom) {
+    Runner runner(port_, kKey,
+                  std::string("--scene MainMenu --frames 420 --every 5 --log --watch tag:Player "
+                              "--script ") +
+                      ARENA_MENU_ROOM_SCRIPT);
+    ASSERT_TRUE(runner.Started());
+    Outcome o = runner.Finish();
+    ASSERT_EQ(o.exitCode, 0) << o.output;
+    const std::size_t menu = o.output.find("\"scene\":\"MainMenu\"");
+    const std::size_t lobby = o.output.find("\"Join Room\"");
+    const std::size_t arena = o.output.find("\"scene\":\"GameOnline\"");
+    ASSERT_NE(menu, std::string::npos) << o.output;
+    ASSERT_NE(lobby, std::string::npos) << o.output;
+    ASSERT_NE(arena, std::string::npos) << o.output;
+    EXPECT_LT(menu, arena);
+    const std::size_t last = o.output.rfind("{\"frame\"");
+    EXPECT_NE(o.output.find("\"scene\":\"GameOnline\"", last), std::string::npos) << o.output;
+    EXPECT_NE(o.output.find("\"tag\":\"Player\"", last), std::string::npos) << o.output;
+}
+
 TEST_F(RunnerOnline, AWrongKeyIsSaidAndEndsTheRunWithAFailure) {
     Runner runner(port_, "not-the-key", "--frames 60");
     ASSERT_TRUE(runner.Started());
