@@ -48,10 +48,7 @@ void CanvasGantiNama::GantiNamaBayar() {
     if (!Valid()) return;
     auto* ads = GetWorld().GetSystem<ads::AdsClient>();
     if (!ads) return;
-    Ref<CanvasGantiNama> self(this);
-    ads->ShowRewarded([self](bool success) {
-        if (CanvasGantiNama* c = self.Get()) c->GantiNama(success);
-    });
+    ads->ShowRewardedTo(*this, &CanvasGantiNama::GantiNama);
 }
 
 void CanvasGantiNama::GantiNama(bool success) {

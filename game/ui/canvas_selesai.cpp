@@ -74,10 +74,7 @@ void CanvasSelesai::Claim(bool dobel) {
 void CanvasSelesai::Iklan(bool) {
     auto* ads = GetWorld().GetSystem<ads::AdsClient>();
     if (!ads) return;
-    Ref<CanvasSelesai> self(this);
-    ads->ShowRewarded([self](bool completed) {
-        if (CanvasSelesai* c = self.Get()) c->BerhasilDouble(completed);
-    });
+    ads->ShowRewardedTo(*this, &CanvasSelesai::BerhasilDouble);
 }
 
 void CanvasSelesai::BerhasilDouble(bool Bener) {

@@ -43,10 +43,7 @@ void SystemMainMenu::CheckLogin() {
     KumpulanSuara::Panggil(suara::kKlik);
     auto* services = GetWorld().GetSystem<services::GameServices>();
     if (!services || services->IsSignedIn()) return;
-    Ref<SystemMainMenu> self(this);
-    services->SignIn([self](bool success) {
-        if (SystemMainMenu* menu = self.Get()) menu->LoginComplete(success);
-    });
+    services->SignInTo(*this, &SystemMainMenu::LoginComplete);
 }
 
 void SystemMainMenu::LoginComplete(bool LoginSuccess) {

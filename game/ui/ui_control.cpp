@@ -82,11 +82,8 @@ void UI_Control::IklanGratisDuit(int Duit) {
     SaveDuit = Duit;
     auto* ads = GetWorld().GetSystem<ads::AdsClient>();
     if (!ads) return;
-    Ref<UI_Control> self(this);
-    ads->ShowRewarded([self](bool complete) {
-        // A scene load that destroyed this button loses the promise.
-        if (UI_Control* c = self.Get()) c->GratisDuit(complete);
-    });
+    // A scene load that destroys this button loses the promise.
+    ads->ShowRewardedTo(*this, &UI_Control::GratisDuit);
 }
 
 void UI_Control::GratisDuit(bool complete) {

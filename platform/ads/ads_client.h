@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/core/ref.h"
 #include "platform/core/system.h"
 
 namespace arena::ads {
@@ -58,6 +59,14 @@ public:
     void ShowInterstitial();
     // `done(true)` only when the advertisement was watched to the end.
     void ShowRewarded(std::function<void(bool completed)> done);
+    // The same, answered to `target` while it lives: a component destroyed before the answer
+    // (by a scene load) hears nothing.
+    template <class T>
+    void ShowRewardedTo(T& target, void (T::*done)(bool)) {
+        ShowRewarded([ref = Ref<T>(target), done](bool completed) {
+            if (T* t = ref.Get()) (t->*done)(completed);
+        });
+    }
 
     // The outcome of every later advertisement, unless one is queued.
     void SetDefaultOutcome(AdOutcome outcome) { defaultOutcome_ = outcome; }

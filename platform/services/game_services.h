@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/ref.h"
 #include "platform/core/system.h"
 
 namespace arena::services {
@@ -57,6 +58,13 @@ public:
 
     bool IsSignedIn() const { return signedIn_; }
     void SignIn(std::function<void(bool success)> done);
+    // The same, answered to `target` while it lives.
+    template <class T>
+    void SignInTo(T& target, void (T::*done)(bool)) {
+        SignIn([ref = Ref<T>(target), done](bool success) {
+            if (T* t = ref.Get()) (t->*done)(success);
+        });
+    }
     void SignOut() { signedIn_ = false; }
 
     // The outcome of every later sign-in, unless one is queued.

@@ -176,5 +176,26 @@ TEST_F(AdsTest, ACompletionMayAskForTheNextAdvertisement) {
     EXPECT_TRUE(answers[1]);
 }
 
+struct Listener : Component {
+    std::vector<bool> heard;
+    void Answer(bool ok) { heard.push_back(ok); }
+};
+
+TEST_F(AdsTest, AnAnswerToAComponentReachesItOnlyWhileItLives) {
+    auto& kept = world.CreateObject("kept").AddComponent<Listener>();
+    auto& gone = world.CreateObject("gone").AddComponent<Listener>();
+    ads.ShowRewardedTo(kept, &Listener::Answer);
+    world.Step(kDt);
+    for (int i = 0; i < 600 && ads.Busy(); ++i) world.Step(kDt);
+    ASSERT_EQ(kept.heard, std::vector<bool>{true});
+
+    ads.ShowRewardedTo(gone, &Listener::Answer);
+    world.Destroy(gone.Object());
+    world.Step(kDt);
+    for (int i = 0; i < 600 && ads.Busy(); ++i) world.Step(kDt);
+    EXPECT_FALSE(ads.Busy());
+    EXPECT_EQ(kept.heard.size(), 1u);
+}
+
 }  // namespace
 }  // namespace arena::ads
