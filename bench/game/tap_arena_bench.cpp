@@ -27,6 +27,7 @@
 #include "platform/camera/camera.h"
 #include "platform/core/world.h"
 #include "platform/input/input_system.h"
+#include "platform/nav/nav_agent.h"
 #include "platform/physics/bullet_memory.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_system.h"
@@ -157,6 +158,36 @@ void BM_TapArenaFrame(benchmark::State& state) {
     state.counters["objects"] = double(g.world.ObjectCount());
 }
 BENCHMARK(BM_TapArenaFrame)->Iterations(kTimedFrames)->Unit(benchmark::kMicrosecond);
+
+// The yardstick: the same scene and 200 enemies, their game components switched off and their
+// agents sent to the spot by the loop itself, as En_Control does every frame; no touches, no
+// kills, no spawns. What the frame above costs beyond this is the game's.
+void BM_TapArenaWalkersAlone(benchmark::State& state) {
+    TapGame g;
+    {
+        WorldScope scope(g.world);
+        for (int i = 0; i < kWalking; ++i) g.spawner->SpawnMusuh();
+    }
+    g.gs->SetEnabled(false);
+    std::vector<game::En_Control*> enemies;
+    g.world.FindObjectsOfType(enemies);
+    std::vector<NavAgent*> agents;
+    for (game::En_Control* e : enemies) {
+        e->SetEnabled(false);
+        agents.push_back(e->MusuhNav.Get());
+    }
+    const Vector3 spot = g.world.FindWithTag("Player")->Position();
+    auto step = [&] {
+        for (NavAgent* a : agents) a->SetDestination(spot);
+        g.world.Step(kDt);
+    };
+    // The spot lets no one through here: walkers that arrive stand there, so only the first
+    // seconds are a walk. Time them after the same start as the game's frames.
+    for (int i = 0; i < 60; ++i) step();
+    for (auto _ : state) step();
+    state.counters["walkers"] = double(agents.size());
+}
+BENCHMARK(BM_TapArenaWalkersAlone)->Iterations(kTimedFrames)->Unit(benchmark::kMicrosecond);
 
 // The same bodies in a plain Bullet collision world: every solid collider of the scene at its
 // pose now, with the same shape. The defended spot's trigger is left out: the game's rays skip
