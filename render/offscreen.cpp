@@ -25,7 +25,8 @@ Offscreen::~Offscreen() {
 }
 
 bool Offscreen::SavePng(const std::string& path, std::string& error) const {
-    return WritePng(path, renderer_->Width(), renderer_->Height(), renderer_->ReadPixels(), error);
+    return WritePng(path, renderer_->PictureWidth(), renderer_->PictureHeight(),
+                    renderer_->ReadPixels(), error);
 }
 
 }  // namespace arena::render

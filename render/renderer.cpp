@@ -38,6 +38,11 @@ struct Renderer::Impl {
     LightSettings light;
     RenderStats stats;
     int width = 0, height = 0;
+    int areaX = 0, areaY = 0, windowWidth = 0, windowHeight = 0;  // see SetFrameArea
+    bool areaSet = false;
+    bool Boxed() const {
+        return areaX != 0 || areaY != 0 || windowWidth > width || windowHeight > height;
+    }
     // Below 1 the frame is drawn into a smaller buffer and stretched onto the window.
     float renderScale = 1.0f;
     GLuint scaledFbo = 0, scaledColor = 0, scaledDepth = 0;
@@ -168,19 +173,38 @@ void Renderer::BeginFrame(int width, int height) {
     s.height = std::max(height, 1);
     s.stats = {};
     s.painter->ResetStats();
+    if (!s.areaSet || s.windowWidth < s.width || s.windowHeight < s.height) {
+        s.areaX = s.areaY = 0;
+        s.windowWidth = s.width;
+        s.windowHeight = s.height;
+    }
+    if (s.Boxed()) {  // the bars
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, s.windowWidth, s.windowHeight);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    int viewX = s.areaX, viewY = s.areaY;
     int viewW = s.width, viewH = s.height;
     if (s.renderScale < 1.0f) {
         const int w = std::max(1, static_cast<int>(std::lround(s.width * s.renderScale)));
         const int h = std::max(1, static_cast<int>(std::lround(s.height * s.renderScale)));
         if (s.BindScaled(w, h)) {
+            viewX = viewY = 0;
             viewW = w;
             viewH = h;
         }
     }
-    glViewport(0, 0, viewW, viewH);
+    glViewport(viewX, viewY, viewW, viewH);
+    // Only the frame's rectangle takes its clear colour: the bars stay black.
+    if (s.Boxed() && viewX == s.areaX && viewY == s.areaY) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(viewX, viewY, viewW, viewH);
+    }
     glDepthMask(GL_TRUE);
     glClearColor(s.light.clear.r, s.light.clear.g, s.light.clear.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
     s.painter->BeginScreen(s.width, s.height);
 }
 
@@ -265,10 +289,10 @@ void Renderer::EndFrame() {
     if (s.renderScale < 1.0f && s.scaledFbo) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, s.scaledFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, s.scaledWidth, s.scaledHeight, 0, 0, s.width, s.height,
-                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBlitFramebuffer(0, 0, s.scaledWidth, s.scaledHeight, s.areaX, s.areaY, s.areaX + s.width,
+                          s.areaY + s.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, s.width, s.height);
+        glViewport(s.areaX, s.areaY, s.width, s.height);
     }
     s.stats.paintDrawCalls = s.painter->Stats().drawCalls;
     s.stats.drawCalls = s.stats.meshDrawCalls + s.stats.paintDrawCalls;
@@ -279,9 +303,25 @@ void Renderer::Finish() {
 }
 
 std::vector<std::uint8_t> Renderer::ReadPixels() const {
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(impl_->width) * impl_->height * 4);
-    gl::ReadPixelsTopDown(impl_->width, impl_->height, pixels.data());
+    const int w = PictureWidth(), h = PictureHeight();
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 4);
+    gl::ReadPixelsTopDown(w, h, pixels.data());
     return pixels;
+}
+
+void Renderer::SetFrameArea(int x, int y, int windowWidth, int windowHeight) {
+    impl_->areaX = std::max(x, 0);
+    impl_->areaY = std::max(y, 0);
+    impl_->windowWidth = std::max(windowWidth, 1);
+    impl_->windowHeight = std::max(windowHeight, 1);
+    impl_->areaSet = true;
+}
+
+int Renderer::PictureWidth() const {
+    return std::max(impl_->windowWidth, impl_->width);
+}
+int Renderer::PictureHeight() const {
+    return std::max(impl_->windowHeight, impl_->height);
 }
 
 void Renderer::SetRenderScale(float scale) {

@@ -56,7 +56,7 @@ public:
     // Waits until the GPU has drawn everything issued.
     void Finish();
 
-    // The frame buffer's pixels of the current frame, rows top-down.
+    // The window's pixels of the current frame, bars included, rows top-down.
     std::vector<std::uint8_t> ReadPixels() const;
 
     // Draws the frame at this fraction of the window's size and stretches it onto the window
@@ -64,9 +64,18 @@ public:
     void SetRenderScale(float scale);
     float RenderScale() const;
 
-    // The window's size of the current frame (whatever the render scale).
+    // Where in the window the next frames go: the rectangle (x, y from the window's bottom
+    // left, in pixels) of BeginFrame's size, inside a window of `windowWidth` x `windowHeight`
+    // whose rest is cleared black (bars around a picture of another aspect). Until called,
+    // or with x = y = 0 and the window's size equal to the frame's, frames fill the window.
+    void SetFrameArea(int x, int y, int windowWidth, int windowHeight);
+
+    // The size of the current frame (whatever the render scale).
     int Width() const;
     int Height() const;
+    // The size of what ReadPixels returns: the whole window, bars included.
+    int PictureWidth() const;
+    int PictureHeight() const;
     LightSettings& Light();
     TextCache& Text();
     // The frame that was last drawn by DrawWorld (its matrices place labels in 3D).

@@ -29,6 +29,7 @@
 #include "render/ad_overlay.h"
 #include "render/app_lifecycle.h"
 #include "render/audio_device.h"
+#include "render/game_area.h"
 #include "render/game_view.h"
 #include "render/image_file.h"
 #include "render/input_bridge.h"
@@ -296,9 +297,10 @@ int main(int argc, char** argv) {
 
     {
         World world(options.seed);
+        const render::GameArea firstArea = render::GameArea::For(window->Width(), window->Height());
         scenes::SetUpGameWorld(world, {.headlessAudio = !sound,
-                                       .screenWidth = static_cast<float>(window->Width()),
-                                       .screenHeight = static_cast<float>(window->Height())});
+                                       .screenWidth = static_cast<float>(firstArea.width),
+                                       .screenHeight = static_cast<float>(firstArea.height)});
         scenes::RegisterDemoScene(world);
         if (auto* ads = world.GetSystem<ads::AdsClient>()) {
             ads->SetInteractive(true);
@@ -372,9 +374,12 @@ int main(int argc, char** argv) {
                 continue;
             }
             if (life.TakeReturned()) last = window->Seconds();  // resumes where it was
-            adOverlay.Filter(world, events, window->Width(), window->Height());
-            signInDialog.Filter(world, events, window->Width(), window->Height());
-            input.Feed(world, events, window->Width(), window->Height(), window->HasTouchScreen());
+            // A window narrower than 16:9 shows the game in a landscape band between bars.
+            const render::GameArea area = render::GameArea::For(window->Width(), window->Height());
+            area.Translate(events);
+            adOverlay.Filter(world, events, area.width, area.height);
+            signInDialog.Filter(world, events, area.width, area.height);
+            input.Feed(world, events, area.width, area.height, window->HasTouchScreen());
             double now = window->Seconds();
             // Offscreen frames are evenly spaced, so a picture does not depend on the machine.
             double dt = offscreen ? 1.0 / 60.0 : std::clamp(now - last, 0.0, 0.1);
@@ -394,7 +399,8 @@ int main(int argc, char** argv) {
                 window->SetTextInput(typing);
             }
 
-            renderer->BeginFrame(window->Width(), window->Height());
+            renderer->SetFrameArea(area.x, area.GlY(), area.windowWidth, area.windowHeight);
+            renderer->BeginFrame(area.width, area.height);
             view.Draw(*renderer, world);
             signInDialog.Draw(*renderer, world);
             adOverlay.Draw(*renderer, world);
@@ -406,8 +412,8 @@ int main(int argc, char** argv) {
 
             bool lastFrame = options.frames > 0 && frame + 1 == options.frames;
             if (offscreen && lastFrame) {
-                if (!render::WritePng(options.screenshot, renderer->Width(), renderer->Height(),
-                                      renderer->ReadPixels(), error)) {
+                if (!render::WritePng(options.screenshot, renderer->PictureWidth(),
+                                      renderer->PictureHeight(), renderer->ReadPixels(), error)) {
                     std::fprintf(stderr, "arena: %s\n", error.c_str());
                     device.Attach(nullptr);
                     return 1;
@@ -415,7 +421,7 @@ int main(int argc, char** argv) {
                 const render::RenderStats& s = renderer->Stats();
                 std::printf(
                     "arena: wrote %s (%dx%d, scene %s, %d frames, %d draw calls, %d meshes)\n",
-                    options.screenshot.c_str(), renderer->Width(), renderer->Height(),
+                    options.screenshot.c_str(), renderer->PictureWidth(), renderer->PictureHeight(),
                     world.SceneName().c_str(), options.frames, s.drawCalls, s.instances);
             }
             window->SwapBuffers();
