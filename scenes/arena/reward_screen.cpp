@@ -127,7 +127,7 @@ void BuildPause(World& w, const ArenaHud& hud, game::UI_Control& transisi) {
 
     if (hud.canvas)
         kit::LabelledButton(*hud.canvas, "Btn_Jeda", "II",
-                            {{0.5f, 1.0f}, {-20, -14}, {76, 76}, {0.5f, 1.0f}}, kAbu, "rounded", 30)
+                            {{0.0f, 1.0f}, {22, -150}, {76, 76}, {0.0f, 1.0f}}, kAbu, "rounded", 30)
             .onClick.Add(&menu, &game::MenuJeda::Btn_Jeda);
 
     auto& kembali = w.CreateObject("TombolKembali").AddComponent<game::TombolKembali>();

@@ -1,6 +1,6 @@
 // The arena's display on the screens of common phones: landscape 16:9, 19.5:9 and 20:9, with
 // and without a display cut-out. Every control a thumb must reach is on the screen, inside the
-// safe area, and no two of them overlap.
+// safe area, and no two of them overlap, nor does one cover the health bar or the counters.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,6 +68,15 @@ TEST(HudLayoutTest, ControlsStayOnTheScreenInsideTheSafeAreaAndApartOnPhoneAspec
         ASSERT_GE(controls.size(), 5u) << "the stick, fire, jump, weapon and bar buttons";
         const Rect safe{c.insets.left, c.insets.bottom, c.width - c.insets.left - c.insets.right,
                         c.height - c.insets.top - c.insets.bottom};
+        std::vector<Control> shown;  // what the player reads and no button may hide
+        for (const char* name : {"DarahLatar", "InfoLatar", "IkonKoin", "IkonGem", "TeksScore"}) {
+            SceneObject* o = world.Find(name);
+            ASSERT_NE(o, nullptr) << name;
+            shown.push_back({name, o->GetComponent<RectTransform>()->ScreenRect()});
+        }
+        for (const Control& c : controls)
+            for (const Control& s : shown)
+                EXPECT_FALSE(Overlap(c.rect, s.rect)) << c.name << " covers " << s.name;
         for (std::size_t i = 0; i < controls.size(); ++i) {
             const Rect& r = controls[i].rect;
             EXPECT_GE(r.x, safe.x - 0.5f) << controls[i].name;
