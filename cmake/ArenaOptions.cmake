@@ -9,6 +9,14 @@ if(ARENA_WERROR)
   target_compile_options(arena_options INTERFACE -Werror)
 endif()
 target_include_directories(arena_options INTERFACE ${PROJECT_SOURCE_DIR})
+# The fuzz preset instruments every library for coverage and the sanitizers, so that the
+# targets that drive whole state machines (or a whole game) see into them.
+if(ARENA_FUZZ)
+  target_compile_options(arena_options INTERFACE -fsanitize=address,undefined,fuzzer-no-link
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(arena_options INTERFACE -fsanitize=address,undefined)
+endif()
+
 if(ARENA_SANITIZE)
   target_compile_options(arena_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(arena_options INTERFACE -fsanitize=address,undefined)

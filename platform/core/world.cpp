@@ -491,6 +491,12 @@ bool World::HasTemplate(std::string_view name) const {
     return templates_.contains(name);
 }
 
+std::vector<std::string> World::TemplateNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, record] : templates_) names.push_back(name);
+    return names;
+}
+
 void World::RegisterScene(std::string name, SceneBuilder builder) {
     scenes_[std::move(name)] = std::move(builder);
 }

@@ -91,6 +91,8 @@ public:
     // --- templates and scenes ---
     void RegisterTemplate(std::string name, TemplateBuilder builder);
     bool HasTemplate(std::string_view name) const;
+    // Every registered template's name, in name order.
+    std::vector<std::string> TemplateNames() const;
     // Destroyed copies of the template waiting for reuse.
     std::size_t PooledCount(std::string_view templateName) const;
     // At most this many destroyed copies are kept per template.

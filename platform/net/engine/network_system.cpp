@@ -1,6 +1,7 @@
 #include "platform/net/engine/network_system.h"
 
 #include "platform/core/world.h"
+#include "platform/net/engine/pose_payload.h"
 #include "platform/net/transport/enet_client_transport.h"
 #include "platform/net/wire/limits.h"
 
@@ -249,10 +250,7 @@ bool NetworkSystem::WithinBounds(Vector3 p) const {
 }
 
 bool NetworkSystem::ToRotation(Quaternion q, Quaternion& out) {
-    const float n = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
-    if (!(n >= 0.25f && n <= 4.0f)) return false;  // NaN and infinities fail too
-    out = q.Normalized();
-    return true;
+    return UnitRotation(q, out);
 }
 
 NetworkIdentity* NetworkSystem::Find(ObjectId id) const {

@@ -110,6 +110,8 @@ public:
         boundsMax_ = max;
     }
     bool WithinBounds(Vector3 p) const;
+    Vector3 BoundsMin() const { return boundsMin_; }
+    Vector3 BoundsMax() const { return boundsMax_; }
     // A rotation from the wire, made unit length; false when it is not finite or so far from
     // unit length that it cannot have been a rotation.
     static bool ToRotation(Quaternion q, Quaternion& out);

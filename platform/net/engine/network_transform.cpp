@@ -1,31 +1,18 @@
 #include "platform/net/engine/network_transform.h"
 
-#include <bit>
-#include <cstring>
-
 #include "platform/core/world.h"
 #include "platform/net/engine/network_identity.h"
 #include "platform/net/engine/network_system.h"
+#include "platform/net/engine/pose_payload.h"
 #include "platform/physics/collider.h"
 
 namespace arena::net {
-namespace {
-
-constexpr std::size_t kPoseBytes = 4 * 8;  // time, position, rotation
-// A sender's clock in seconds: its game's running time, well under four months.
-constexpr float kMaxSenderTime = 1e7f;
-
-}  // namespace
-
 void NetworkTransform::PutFloat(std::vector<std::uint8_t>& out, float f) {
-    std::uint32_t u = std::bit_cast<std::uint32_t>(f);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
+    net::PutFloat(out, f);
 }
 
 float NetworkTransform::GetFloat(const std::uint8_t* p) {
-    std::uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(p[i]) << (8 * i);
-    return std::bit_cast<float>(u);
+    return net::GetFloat(p);
 }
 
 bool NetworkTransform::Remote() const {
@@ -58,20 +45,15 @@ void NetworkTransform::Receive(std::span<const std::uint8_t> p) {
     // Another player's numbers: whatever is not finite, or outside the arena, never reaches
     // the transform (a NaN angle or a position of 3e38 would).
     auto* sys = GetWorld().GetSystem<NetworkSystem>();
-    const float time = p.size() >= kPoseBytes ? GetFloat(p.data()) : -1.0f;
-    if (p.size() < kPoseBytes || !sys || !(time >= 0.0f && time <= kMaxSenderTime)) {
+    Pose pose;
+    if (!sys || !ReadPose(p, sys->BoundsMin(), sys->BoundsMax(), pose)) {
         ++refused_;
         return;
     }
     Snapshot s;
-    s.senderTime = time;
-    s.position = {GetFloat(p.data() + 4), GetFloat(p.data() + 8), GetFloat(p.data() + 12)};
-    const Quaternion rotation{GetFloat(p.data() + 16), GetFloat(p.data() + 20),
-                              GetFloat(p.data() + 24), GetFloat(p.data() + 28)};
-    if (!sys->WithinBounds(s.position) || !NetworkSystem::ToRotation(rotation, s.rotation)) {
-        ++refused_;
-        return;
-    }
+    s.senderTime = pose.time;
+    s.position = pose.position;
+    s.rotation = pose.rotation;
     if (count_ > 0 && s.senderTime <= ring_[static_cast<std::size_t>(head_)].senderTime) return;
     if (readExtra && p.size() > kPoseBytes && !readExtra(p.subspan(kPoseBytes))) {
         ++refused_;
@@ -106,14 +88,7 @@ void NetworkTransform::OnFrame() {
         scratch_.clear();
         Vector3 pos = Object().Position();
         Quaternion rot = Object().Rotation();
-        PutFloat(scratch_, static_cast<float>(now));
-        PutFloat(scratch_, pos.x);
-        PutFloat(scratch_, pos.y);
-        PutFloat(scratch_, pos.z);
-        PutFloat(scratch_, rot.x);
-        PutFloat(scratch_, rot.y);
-        PutFloat(scratch_, rot.z);
-        PutFloat(scratch_, rot.w);
+        WritePose(scratch_, {static_cast<float>(now), pos, rot});
         if (writeExtra) writeExtra(scratch_);
         if (identity_->SendState(scratch_)) ++sent_;
         return;
