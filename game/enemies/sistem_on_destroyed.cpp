@@ -2,7 +2,7 @@
 
 #include "game/common/room_path.h"
 #include "platform/core/world.h"
-#include "platform/net/engine/network_identity.h"
+#include "platform/net/engine/network_system.h"
 
 namespace arena::game {
 
@@ -17,9 +17,14 @@ void SistemOnDestroyed::OnDisable() {
         world.Instantiate(Spawner, at, turn);
         return;
     }
-    // One replacement for the room, not one per player whose copy went.
+    // One replacement for the room, not one per player whose copy went: the owner's. By the
+    // time its destruction comes back to it the session has forgotten the object, so the owner
+    // is read from the identity itself.
     const auto* view = self.GetComponentInParent<net::NetworkIdentity>();
-    const bool owns = view && view->IsNetworked() ? view->IsMine() : RoomPath::MakesForRoom(world);
+    auto* net = world.GetSystem<net::NetworkSystem>();
+    const bool owns = view && view->IsNetworked() && view->Owner() != 0
+                          ? net && view->Owner() == net->LocalActor()
+                          : RoomPath::MakesForRoom(world);
     if (!owns) return;
     if (RoomPath::MakesForRoom(world))
         RoomPath::CreateForRoom(world, Spawner, at, turn);
