@@ -2,6 +2,7 @@
 
 #include "game/lobby/connect_to_server.h"
 #include "game/lobby/join_room.h"
+#include "game/ui/pilih_skin.h"
 #include "platform/camera/camera.h"
 #include "platform/core/world.h"
 #include "platform/ui/canvas.h"
@@ -44,6 +45,8 @@ void RegisterLobbyScenes(World& world) {
         caption.color = Color::Black();
         dropdown.captionText = &caption;
         dropdown.RefreshShownValue();
+        // The skin chosen in the menu is the one the join stores again.
+        drop.AddComponent<game::PilihSkin>().DropDownSkin = &dropdown;
         auto& join = w.CreateObject("JoinRoom").AddComponent<game::JoinRoom>();
         join.DropDownSkin = &dropdown;
     });

@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "game/arena/game_system_online.h"
+#include "game/arena/stored_profile.h"
 #include "game/enemies/en_control_online.h"
 #include "game/enemies/en_darah_musuh.h"
 #include "game/enemies/spawner_musuh_online.h"
+#include "game/player/player_control.h"
 #include "game/tap_arena/en_control.h"
 #include "game/tap_arena/game_system.h"
 #include "platform/camera/camera.h"
@@ -18,6 +21,7 @@
 #include "platform/fx/fx_system.h"
 #include "platform/graphics/mesh_renderer.h"
 #include "platform/input/input_system.h"
+#include "platform/store/store_system.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
@@ -27,6 +31,7 @@
 #include "render/game_view.h"
 #include "render/offscreen.h"
 #include "scenes/arena/enemies.h"
+#include "scenes/arena/pickups.h"
 #include "scenes/game_world.h"
 #include "scenes/kit/parts.h"
 #include "scenes/kit/widgets.h"
@@ -468,6 +473,62 @@ TEST_F(GameViewTest, TapArenaInPlayShowsTheEnemiesTheLabelsAndTheBarThenTheDefea
         ASSERT_NE(o, nullptr) << label;
         EXPECT_GT(CountIn(o->GetComponent<RectTransform>()->ScreenRect(), White), 40) << label;
     }
+}
+
+TEST_F(GameViewTest, MainMenuShowsTheBalancesTheNameAndThePlayButtons) {
+    ASSERT_TRUE(world_.HasScene("MainMenu"));
+    auto& store = world_.GetSystem<store::StoreSystem>()->Store();
+    game::profile::SetKoin(store, 1250);
+    game::profile::SetGem(store, 7);
+    game::profile::SetSavedNama(store, "Budi");
+    ASSERT_TRUE(world_.LoadSceneNow("MainMenu"));
+    Draw(60);  // the play buttons have popped in
+    Save("menu.png");
+    // The balances and the name have their digits and letters in their boxes.
+    for (const char* label : {"TeksDuit", "TeksGem", "TeksNamaPlayer", "Judul"})
+        EXPECT_GT(CountIn(ScreenRectOf(label), White), 15) << label;
+    // The play buttons in their colours, each at full size.
+    arena::Rect single = ScreenRectOf("Btn_MainSendiri");
+    EXPECT_GT(single.width, 200.0f);
+    EXPECT_GT(CountIn(single, Greenish), single.width * single.height * 0.3f);
+    arena::Rect online = ScreenRectOf("Btn_MainOnline");
+    EXPECT_GT(CountIn(online, Bluish), online.width * online.height * 0.3f);
+    arena::Rect coin = ScreenRectOf("IkonKoin");
+    EXPECT_GT(CountIn(coin, Yellowish), 40);
+    // With a name stored the name panel stays closed.
+    EXPECT_EQ(world_.Find("Gui_Nama"), nullptr);
+}
+
+TEST_F(GameViewTest, RewardScreenCoversTheArenaWithTheCountedReward) {
+    ASSERT_TRUE(world_.LoadSceneNow("GameOnline"));
+    Draw(5);
+    arena::Rect fire = ScreenRectOf("Btn_Tembak");
+    std::vector<std::uint8_t> before = pixels_;
+    {
+        WorldScope s(world_);
+        game::GameSystemOnline::instance.Get()->TambahScore(250);
+        world_.FindObjectOfType<game::PlayerControl>()->HP = 1;
+        world_.Instantiate(scenes::kDuri, world_.FindWithTag("Player")->Position());
+    }
+    Draw(150);  // the death, the buttons popping in and the count reaching the reward
+    Save("reward.png");
+    // The reward counted up to 20 in its label, and the claim button is green.
+    EXPECT_EQ(world_.Find("Teks_Koin_Bonus")->GetComponent<Text>()->text, "20");
+    EXPECT_GT(CountIn(ScreenRectOf("Teks_Koin_Bonus"), Yellowish), 30);
+    arena::Rect claim = ScreenRectOf("Btn_Claim");
+    EXPECT_GT(CountIn(claim, Greenish), claim.width * claim.height * 0.3f);
+    // The display's fire button lies under the dimmed cover: darker than it was.
+    auto brightness = [&](const std::vector<std::uint8_t>& px, arena::Rect r) {
+        long sum = 0;
+        for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
+            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
+                const int wy = kHeight - 1 - y;
+                const std::size_t i = (static_cast<std::size_t>(wy) * kWidth + x) * 4;
+                sum += px[i] + px[i + 1] + px[i + 2];
+            }
+        return sum;
+    };
+    EXPECT_LT(brightness(pixels_, fire) * 2, brightness(before, fire));
 }
 
 }  // namespace

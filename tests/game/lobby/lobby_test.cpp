@@ -61,5 +61,20 @@ TEST_F(LobbyTest, SixthPlayerFindsTheRoomFullAndOpensItsOwn) {
     EXPECT_EQ(sixth.world.SceneName(), "GameOnline");
 }
 
+// The room service refuses a nickname over its byte limit: a long name stored by an older build
+// was seen by its owner and by nobody else. It is cut at a character boundary, the same for all.
+TEST_F(LobbyTest, ANameOverTheNicknameLimitIsOneNameForEveryPlayer) {
+    const std::string stored = std::string(31, 'a') + "\xC3\xA9" + "bbbb";  // 37 bytes
+    const std::string shown = std::string(31, 'a');  // the two-byte character would straddle 32
+    Game& a = Join("Ana");
+    Game& b = Join("", 0, [&](World& w) {
+        w.GetSystem<store::StoreSystem>()->Store().SetString("SavedNama", stored);
+    });
+    Frame(3);
+    EXPECT_EQ(b.net->NickName(), shown);
+    EXPECT_EQ(a.net->NicknameOf(b.net->LocalActor()), shown);
+    EXPECT_EQ(b.net->NicknameOf(b.net->LocalActor()), shown);
+}
+
 }  // namespace
 }  // namespace arena::testing

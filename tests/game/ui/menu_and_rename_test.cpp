@@ -2,9 +2,14 @@
 
 #include "game/ui/canvas_ganti_nama.h"
 #include "game/ui/system_main_menu.h"
+#include "platform/app/app_services.h"
+#include "platform/input/input_system.h"
 #include "platform/services/game_services.h"
+#include "platform/ui/dropdown.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
+#include "scenes/lobby/lobby_scenes.h"
+#include "scenes/menu/main_menu.h"
 #include "tests/game/ui/menu_fixture.h"
 
 namespace arena::game::testing {
@@ -207,6 +212,50 @@ TEST_F(MenuTest, TheFieldStopsAtTheNameLimit) {
     EXPECT_EQ(profile::SavedNama(Store()), std::string(profile::kMaxNamaKarakter, 'x'));
     world.Step(kDt);
     EXPECT_EQ(menu->TeksNamaPlayer->text, std::string(profile::kMaxNamaKarakter, 'x'));
+}
+
+// The menu's skin choice is stored at once, and the lobby's drop-down starts at it, so the join
+// stores the same skin again.
+TEST_F(MenuFixture, TheSkinChosenInTheMenuIsTheLobbysChoice) {
+    ASSERT_TRUE(world.LoadSceneNow(scenes::kMainMenuScene));
+    world.Step(kDt);
+    SceneObject* menuDrop = world.Find("DropDownSkin");
+    ASSERT_NE(menuDrop, nullptr);
+    Call([&] { menuDrop->GetComponent<Dropdown>()->SetValue(2); });
+    EXPECT_EQ(profile::SavedSkin(Store()), 2);
+    ASSERT_TRUE(world.LoadSceneNow(scenes::kMainMenuScene));
+    EXPECT_EQ(world.Find("DropDownSkin")->GetComponent<Dropdown>()->Value(), 2);
+    ASSERT_TRUE(world.LoadSceneNow(scenes::kLobbyScene));
+    EXPECT_EQ(world.Find("DropDownSkin")->GetComponent<Dropdown>()->Value(), 2);
+}
+
+TEST_F(MenuFixture, TheMenuSceneOnAFreshProfileOpensTheNamePanel) {
+    ASSERT_TRUE(world.LoadSceneNow(scenes::kMainMenuScene));
+    world.RunFrames(2, kDt);
+    EXPECT_EQ(world.Find("TeksDuit")->GetComponent<Text>()->text, "0");
+    EXPECT_EQ(world.Find("TeksGem")->GetComponent<Text>()->text, "0");
+    EXPECT_EQ(world.Find("TeksNamaPlayer")->GetComponent<Text>()->text, "");
+    ASSERT_NE(world.Find("Gui_Nama"), nullptr);
+    EXPECT_NE(world.Find("Btn_SimpanNama"), nullptr);
+    EXPECT_EQ(world.Find("Btn_GantiNamaIklan"), nullptr);
+    // Escape closes the panel first, then quits.
+    auto* input = world.GetSystem<InputSystem>();
+    auto escape = [&] {
+        InputFeed down;
+        down.KeyDown(Key::Escape);
+        input->Push(down);
+        world.Step(kDt);
+        InputFeed up;
+        up.KeyUp(Key::Escape);
+        input->Push(up);
+        world.Step(kDt);
+    };
+    auto* app = world.GetSystem<app::AppServices>();
+    escape();
+    EXPECT_EQ(world.Find("Gui_Nama"), nullptr);
+    EXPECT_FALSE(app->QuitRequested());
+    escape();
+    EXPECT_TRUE(app->QuitRequested());
 }
 
 }  // namespace
