@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <optional>
 #include <random>
@@ -29,12 +31,27 @@ inline bool UdpPortFree(std::uint16_t port) {
     return ok;
 }
 
-// Two consecutive free ports: the master and the second worker. 0 when none was found.
+// The lowest port the system hands out to sockets bound without one (every ENet client of
+// every test running beside this one takes such a port).
+inline unsigned FirstEphemeralPort() {
+    unsigned low = 32768, high = 60999;
+    if (FILE* f = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+        if (std::fscanf(f, "%u %u", &low, &high) != 2) low = 32768;
+        std::fclose(f);
+    }
+    return low;
+}
+
+// Two consecutive free ports: the master and the second worker. 0 when none was found. They
+// are taken below the system's ephemeral range: a port in it that is free now can be taken by
+// a client of a parallel test before the service binds it.
 inline std::uint16_t FreePortPair() {
     std::mt19937 random(static_cast<unsigned>(getpid()) * 2654435761u ^
                         static_cast<unsigned>(time(nullptr)));
+    const unsigned first = 10000;
+    const unsigned last = std::max(first + 2, std::min(FirstEphemeralPort(), 65535u) - 2);
     for (int i = 0; i < 200; ++i) {
-        const auto port = static_cast<std::uint16_t>(20000 + random() % 40000);
+        const auto port = static_cast<std::uint16_t>(first + random() % (last - first));
         if (UdpPortFree(port) && UdpPortFree(static_cast<std::uint16_t>(port + 1))) return port;
     }
     return 0;
