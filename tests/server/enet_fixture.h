@@ -36,15 +36,7 @@ struct RawEnetClient {
         while (transport.Poll(e)) {
             if (e.type == net::ClientEvent::Type::kConnected) connected = true;
             if (e.type == net::ClientEvent::Type::kDisconnected) disconnected = true;
-            if (e.type != net::ClientEvent::Type::kReceived) continue;
-            net::wire::FrameReader reader(e.data);
-            std::span<const uint8_t> body;
-            net::wire::ServiceMessage m;
-            while (reader.Next(body)) {
-                if (net::wire::DecodeServiceMessage(body, m) == net::wire::WireError::kNone) {
-                    received.push_back(m);
-                }
-            }
+            if (e.type == net::ClientEvent::Type::kReceived) DecodeServiceFrame(e.data, received);
         }
     }
     bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {

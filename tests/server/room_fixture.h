@@ -55,6 +55,19 @@ struct Player {
 inline constexpr uint16_t kPort = 7000;
 inline constexpr const char* kAppKey = "test-application-key";
 
+// Appends every message of a frame from the service that decodes.
+inline void DecodeServiceFrame(std::span<const uint8_t> frame,
+                               std::vector<net::wire::ServiceMessage>& out) {
+    net::wire::FrameReader reader(frame);
+    std::span<const uint8_t> body;
+    net::wire::ServiceMessage m;
+    while (reader.Next(body)) {
+        if (net::wire::DecodeServiceMessage(body, m) == net::wire::WireError::kNone) {
+            out.push_back(m);
+        }
+    }
+}
+
 // One service on an in-memory network, and players stepped with it in one thread.
 class RoomFixture : public ::testing::Test {
 protected:
@@ -117,15 +130,8 @@ protected:
             net::ClientEvent e;
             while (transport.Poll(e)) {
                 if (e.type == net::ClientEvent::Type::kDisconnected) disconnected = true;
-                if (e.type != net::ClientEvent::Type::kReceived) continue;
-                net::wire::FrameReader reader(e.data);
-                std::span<const uint8_t> body;
-                net::wire::ServiceMessage m;
-                while (reader.Next(body)) {
-                    if (net::wire::DecodeServiceMessage(body, m) == net::wire::WireError::kNone) {
-                        received.push_back(m);
-                    }
-                }
+                if (e.type == net::ClientEvent::Type::kReceived)
+                    DecodeServiceFrame(e.data, received);
             }
         }
         void SendMessage(const net::wire::ClientMessage& m,
