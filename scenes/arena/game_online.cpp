@@ -5,6 +5,7 @@
 
 #include "game/common/room_path.h"
 #include "game/player/fungsi_tombol.h"
+#include "game/player/kontrol_desktop.h"
 #include "game/player/random_posisi_karakter.h"
 #include "game/player/spawn_char.h"
 #include "game/ui/follow_xz.h"
@@ -125,6 +126,8 @@ void BuildCameras(World& w) {
 
 void BuildControls(World& w, const ArenaHud& hud) {
     auto& fungsi = w.CreateObject("FungsiTombol").AddComponent<game::FungsiTombol>();
+    // Keys and the mouse for play at a desk, beside the touch controls.
+    fungsi.Object().AddComponent<game::KontrolDesktop>().Tombol = fungsi;
     SceneObject& canvas = *hud.canvas;
     Button& tembak =
         kit::LabelledButton(canvas, "Btn_Tembak", "Tembak", {{1.0f, 0.0f}, {-120, 150}, {160, 160}},

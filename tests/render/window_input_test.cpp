@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/player/player_control.h"
+#include "game/weapons/weapon_manager.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/mixer.h"
@@ -123,6 +124,24 @@ protected:
         e.tfinger.pressure = 1.0f;
         return e;
     }
+    static SDL_Event KeyOf(Uint32 type, SDL_Scancode code, SDL_Keycode sym) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = code;
+        e.key.keysym.sym = sym;
+        return e;
+    }
+    // A key pressed in one frame and let go in the next.
+    void Press(SDL_Scancode code, SDL_Keycode sym) {
+        Frame({KeyOf(SDL_KEYDOWN, code, sym)});
+        Frame({KeyOf(SDL_KEYUP, code, sym)});
+    }
+    static SDL_Event RightButton(Uint32 type, SDL_Point p) {
+        SDL_Event e = Button(type, p);
+        e.button.button = SDL_BUTTON_RIGHT;
+        return e;
+    }
     static SDL_Event WindowEventOf(Uint8 event) {
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
@@ -165,6 +184,65 @@ TEST_F(WindowInputTest, MouseClickOnTheJumpButtonJumpsOnceAndOnTheWeaponBarTakes
     Frames(2);
     EXPECT_TRUE(player_->IsPakeSenjata);
     EXPECT_EQ(player_->IDSenjata, 0);
+}
+
+TEST_F(WindowInputTest, KeysAndTheMousePlayTheArenaAtADesk) {
+    auto* weapons = player_->Object().GetComponent<game::WeaponManager>();
+    ASSERT_NE(weapons, nullptr);
+    // Space jumps.
+    ASSERT_TRUE(player_->BisaLoncat);
+    Press(SDL_SCANCODE_SPACE, SDLK_SPACE);
+    Frames(3);
+    EXPECT_FALSE(player_->BisaLoncat);
+    EXPECT_EQ(JumpsHeard(), 1);
+    Frames(120);  // landed
+
+    // 2 and 3 take the guns, 1 the sword again.
+    Press(SDL_SCANCODE_3, SDLK_3);
+    EXPECT_TRUE(player_->IsPakeSenjata);
+    EXPECT_EQ(player_->IDSenjata, 1);
+    Press(SDL_SCANCODE_1, SDLK_1);
+    EXPECT_FALSE(player_->IsPakeSenjata);
+    Press(SDL_SCANCODE_2, SDLK_2);
+    ASSERT_TRUE(player_->IsPakeSenjata);
+    ASSERT_EQ(player_->IDSenjata, 0);
+
+    // The left button held on the open field fires at the gun's pace; letting go stops it.
+    const float loaded = weapons->Tembakan[0].Peluru.x;
+    const SDL_Point field{kWidth / 2 + 120, kHeight / 3};
+    Frame({Motion(field, field, false), Button(SDL_MOUSEBUTTONDOWN, field)});
+    Frames(40);
+    Frame({Button(SDL_MOUSEBUTTONUP, field)});
+    const float afterBurst = weapons->Tembakan[0].Peluru.x;
+    EXPECT_LT(afterBurst, loaded) << "held fire spent rounds";
+    Frames(40);
+    EXPECT_EQ(weapons->Tembakan[0].Peluru.x, afterBurst) << "released, it stops";
+
+    // A left click on a display button is that button's, not a shot.
+    SDL_Point melee = CentreOf("Btn_Melee");
+    Frame({Motion(melee, field, false), Button(SDL_MOUSEBUTTONDOWN, melee)});
+    Frame({Button(SDL_MOUSEBUTTONUP, melee)});
+    Frames(30);
+    EXPECT_EQ(weapons->Tembakan[0].Peluru.x, afterBurst);
+    Press(SDL_SCANCODE_2, SDLK_2);
+
+    // R reloads the gun in hand.
+    const float reserve = weapons->Tembakan[0].Peluru.y;
+    Press(SDL_SCANCODE_R, SDLK_r);
+    Frames(100);  // the pistol reloads in 1.2 s
+    EXPECT_EQ(weapons->Tembakan[0].Peluru.x, loaded);
+    EXPECT_LT(weapons->Tembakan[0].Peluru.y, reserve);
+
+    // The right button held turns the camera with the mouse; moving without it does not.
+    const float angle = player_->CameraAngle;
+    SDL_Point at{200, 200};
+    Frame({Motion(at, at, false)});
+    Frame({Motion({240, 200}, at, false)});
+    EXPECT_FLOAT_EQ(player_->CameraAngle, angle);
+    Frame({RightButton(SDL_MOUSEBUTTONDOWN, {240, 200})});
+    Frame({Motion({300, 200}, {240, 200}, false)});
+    EXPECT_GT(player_->CameraAngle, angle + 5.0f);
+    Frame({RightButton(SDL_MOUSEBUTTONUP, {300, 200})});
 }
 
 TEST_F(WindowInputTest, MouseDragOnTheStickMovesItsValueAndWalksTheCharacter) {
