@@ -108,6 +108,7 @@ void BuildCharacter(SceneObject& root,
     auto& capsule = root.AddComponent<CapsuleCollider>();
     capsule.radius = 0.4f;
     capsule.height = 1.8f;
+    kit::BlobShadow(root, 1.1f);
     capsule.center = {0.0f, 0.9f, 0.0f};
     auto& source = root.AddComponent<audio::AudioSource>();
     source.volume = 0.9f;

@@ -193,6 +193,7 @@ void BuildEnemy(SceneObject& root, const EnemyDef& d,
     capsule.radius = 0.42f * s;
     capsule.height = 1.8f * s;
     capsule.center = {0.0f, 0.9f * s, 0.0f};
+    kit::BlobShadow(root, 1.2f * s);
 
     auto& nav = root.AddComponent<NavAgent>();
     nav.speed = d.speed;

@@ -2,6 +2,7 @@
 
 #include "game/enemies/spawner_aktivator.h"
 #include "game/player/player_control.h"
+#include "game/ui/bayangan.h"
 #include "platform/anim/clip_player.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
@@ -32,10 +33,17 @@ void Spin(SceneObject& o, float seconds) {
     clips.playOnStart = "putar";
 }
 
-// The pick-up's look, lifted to where the trigger waits; its material is the pick-up's name.
+// Pick-ups are drawn a little larger than their first sizes, so they read from afar.
+constexpr float kBesarModel = 1.3f;
+
+// The pick-up's look, lifted to where the trigger waits and bobbing there, with a shadow on
+// the ground; its material is the pick-up's name.
 SceneObject& Model(SceneObject& root, Primitive p, Color c, Vector3 size, float emission = 0.3f) {
-    SceneObject& m = kit::Part(root, "Model", p, {c, emission}, size, {}, root.Name());
+    SceneObject& m =
+        kit::Part(root, "Model", p, {c, emission}, size * kBesarModel, {}, root.Name());
     m.SetLocalPosition({0.0f, 0.6f, 0.0f});
+    root.AddComponent<game::Melayang>().Model = m;
+    kit::BlobShadow(root, 0.8f);
     return m;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/ui/bayangan.h"
 #include "platform/core/world.h"
 #include "platform/physics/collider.h"
 
@@ -46,6 +47,16 @@ SphereCollider& Sphere(SceneObject& object, float radius, Vector3 center, bool t
     sphere.center = center;
     sphere.isTrigger = trigger;
     return sphere;
+}
+
+game::Bayangan& BlobShadow(SceneObject& object, float diameter) {
+    SceneObject& disc =
+        Part(object, "Bayangan", graphics::Primitive::Cylinder,
+             Paint(Color{0.02f, 0.03f, 0.05f, 0.45f}, 0.0f, true), {1.0f, 1.0f, 1.0f});
+    disc.SetLocalScale({diameter, 0.01f, diameter});
+    auto& shadow = object.AddComponent<game::Bayangan>();
+    shadow.Disc = disc;
+    return shadow;
 }
 
 }  // namespace arena::scenes::kit

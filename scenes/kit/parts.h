@@ -13,6 +13,10 @@ class SphereCollider;
 class World;
 }  // namespace arena
 
+namespace arena::game {
+class Bayangan;
+}
+
 namespace arena::scenes::kit {
 
 // How a primitive is painted: its colour, how much it glows (0 lit only, 1 fully self-lit) and
@@ -37,6 +41,10 @@ SceneObject& Part(SceneObject& parent, std::string_view name, graphics::Primitiv
 // turned `yaw` degrees about up.
 SceneObject& Solid(World& w, std::string_view name, std::string_view tag, Vector3 position,
                    Vector3 size, Color color, float yaw = 0.0f);
+
+// A soft round shadow under `object` on whatever ground is below it: a flat dark disc of
+// `diameter` and the component that keeps it there.
+game::Bayangan& BlobShadow(SceneObject& object, float diameter);
 
 // Colliders on `object`, about `center` in its local space.
 BoxCollider& Box(SceneObject& object, Vector3 size, Vector3 center = {}, bool trigger = false);
