@@ -338,6 +338,8 @@ void RoomClient::OnMessage(wire::ServiceMessage& msg) {
                 ++generation_;
                 outReliable_.clear();
                 outUnreliable_.clear();
+                // Another node's room: its address, from here on, for this session.
+                if (!m.host.empty()) settings_.host = m.host;
                 if (!transport_->Connect(settings_.host, m.port)) {
                     Fail(DisconnectCause::kConnectFailed, CloseCode::kShutdown,
                          "the room's port could not be reached");

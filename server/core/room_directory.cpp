@@ -46,6 +46,7 @@ Seat RoomDirectory::HoldLocked(const std::string& room, Entry& entry, int64_t no
     seat.ok = true;
     seat.shard = entry.shard;
     seat.ticket = ticket;
+    seat.port = settings_.shardPorts.at(entry.shard);
     return seat;
 }
 
@@ -105,6 +106,21 @@ std::optional<RoomTerms> RoomDirectory::Claim(uint64_t ticket, int shard, int64_
     std::erase_if(e.held, [ticket](const auto& h) { return h.first == ticket; });
     ++e.players;  // the held seat already counted in the shard's load
     return e.terms;
+}
+
+void RoomDirectory::SeatRandom(int, int64_t now, SeatDone done) {
+    done(ReserveRandom(now));
+}
+
+void RoomDirectory::SeatCreate(int, std::string_view name, uint8_t maxPlayers, bool open,
+                               int64_t now, SeatDone done) {
+    done(ReserveCreate(name, maxPlayers, open, now));
+}
+
+void RoomDirectory::ClaimSeat(int shard, uint64_t ticket, int64_t now, ClaimDone done) {
+    ClaimResult result;
+    result.terms = Claim(ticket, shard, now);
+    done(std::move(result));
 }
 
 bool RoomDirectory::Release(std::string_view name) {

@@ -11,24 +11,9 @@
 #include <vector>
 
 #include "platform/net/wire/messages.h"
+#include "server/core/directory.h"
 
 namespace arena::server {
-
-// A seat held in a room for a client that has not arrived yet. When the room lives on
-// another shard, the ticket is what the client presents there.
-struct Seat {
-    bool ok = false;
-    net::JoinFailCode code = net::JoinFailCode::kNoRoomAvailable;
-    std::string message;
-    int shard = 0;
-    uint64_t ticket = 0;
-};
-
-struct RoomTerms {
-    std::string name;
-    uint8_t maxPlayers = 0;
-    bool open = true;
-};
 
 struct DirectorySettings {
     std::vector<uint16_t> shardPorts = {0};  // one entry per shard; the public port of each
@@ -40,9 +25,17 @@ struct DirectorySettings {
 // Every room of the process, whichever shard (worker) holds it: names, capacity, players and
 // held seats. Matchmaking and the room count read it; each shard reports arrivals and
 // departures. Thread-safe; calls are rare next to room traffic, so one mutex is enough.
-class RoomDirectory {
+// Answers come at once, inside the call.
+class RoomDirectory final : public Directory {
 public:
     explicit RoomDirectory(DirectorySettings settings);
+
+    size_t TotalRooms() const override { return RoomCount(); }
+    void SeatRandom(int shard, int64_t nowMicros, SeatDone done) override;
+    void SeatCreate(int shard, std::string_view name, uint8_t maxPlayers, bool open,
+                    int64_t nowMicros, SeatDone done) override;
+    void ClaimSeat(int shard, uint64_t ticket, int64_t nowMicros, ClaimDone done) override;
+    void PlayerGone(int, std::string_view room) override { Release(room); }
 
     size_t RoomCount() const;
     // A seat in a random open room with a free seat.

@@ -64,8 +64,7 @@ const char* CloseCategory(CloseCode code) {
 }  // namespace
 
 RoomService::RoomService(ServiceSettings settings, net::ServerTransport& transport,
-                         const net::Clock& clock, RoomDirectory& directory, int shard,
-                         Logger* logger)
+                         const net::Clock& clock, Directory& directory, int shard, Logger* logger)
     : settings_(std::move(settings)),
       transport_(transport),
       clock_(clock),
@@ -124,6 +123,7 @@ void RoomService::HandleEvent(const net::ServerEvent& event) {
 }
 
 void RoomService::Tick() {
+    directory_.Deliver(shard_);
     const int64_t now = clock_.NowMicros();
     constexpr int64_t kSweepMicros = 100'000;
     if (now - lastSweep_ >= kSweepMicros || now < lastSweep_) {
@@ -236,7 +236,7 @@ void RoomService::Handle(Connection& c, wire::ClientMessage& m) {
             if constexpr (std::is_same_v<T, wire::Hello>) {
                 Close(c, CloseCode::kProtocolViolation, "second hello");
             } else if constexpr (std::is_same_v<T, wire::GetRoomCount>) {
-                Send(c, wire::RoomCount{static_cast<uint32_t>(directory_.RoomCount())});
+                Send(c, wire::RoomCount{static_cast<uint32_t>(directory_.TotalRooms())});
             } else if constexpr (std::is_same_v<T, wire::JoinRandomRoom>) {
                 OnJoinRandom(c);
             } else if constexpr (std::is_same_v<T, wire::CreateRoom>) {
@@ -275,29 +275,37 @@ void RoomService::OnHello(Connection& c, wire::Hello& m) {
     c.state = State::kMaster;
     c.nickname = std::move(m.nickname);
     Send(c, wire::Welcome{settings_.protocolVersion});
-    if (m.ticket != 0) {
-        auto terms = directory_.Claim(m.ticket, shard_, clock_.NowMicros());
-        if (terms) {
-            EnterRoom(c, *terms);
-        } else {
-            Send(c, wire::JoinFailed{JoinFailCode::kTicketInvalid, "the held seat has expired"});
-        }
-    }
+    if (m.ticket != 0) ClaimFor(c, m.ticket);
 }
 
 // ---- Matchmaking ----
 
+RoomService::Connection* RoomService::Asker(net::ConnectionId id) {
+    auto it = connections_.find(id);
+    if (it == connections_.end()) return nullptr;
+    Connection& c = *it->second;
+    if (c.closing || !c.asking) return nullptr;
+    c.asking = false;
+    return &c;
+}
+
 void RoomService::OnJoinRandom(Connection& c) {
-    if (c.room) {
-        Send(c, wire::JoinFailed{JoinFailCode::kAlreadyInRoom, "already in a room"});
+    if (c.room || c.asking) {
+        Send(c, wire::JoinFailed{JoinFailCode::kAlreadyInRoom,
+                                 c.room ? "already in a room" : "a join is under way"});
         return;
     }
-    TakeSeat(c, directory_.ReserveRandom(clock_.NowMicros()));
+    c.asking = true;
+    const net::ConnectionId id = c.id;
+    directory_.SeatRandom(shard_, clock_.NowMicros(), [this, id](Seat seat) {
+        if (Connection* asker = Asker(id)) TakeSeat(*asker, seat);
+    });
 }
 
 void RoomService::OnCreate(Connection& c, const wire::CreateRoom& m) {
-    if (c.room) {
-        Send(c, wire::JoinFailed{JoinFailCode::kAlreadyInRoom, "already in a room"});
+    if (c.room || c.asking) {
+        Send(c, wire::JoinFailed{JoinFailCode::kAlreadyInRoom,
+                                 c.room ? "already in a room" : "a join is under way"});
         return;
     }
     if (!wire::IsValidRoomName(m.name)) {
@@ -318,7 +326,12 @@ void RoomService::OnCreate(Connection& c, const wire::CreateRoom& m) {
                                  "at most " + std::to_string(cap) + " players a room"});
         return;
     }
-    TakeSeat(c, directory_.ReserveCreate(m.name, maxPlayers, m.open, clock_.NowMicros()));
+    c.asking = true;
+    const net::ConnectionId id = c.id;
+    directory_.SeatCreate(shard_, m.name, maxPlayers, m.open, clock_.NowMicros(),
+                          [this, id](Seat seat) {
+                              if (Connection* asker = Asker(id)) TakeSeat(*asker, seat);
+                          });
 }
 
 void RoomService::TakeSeat(Connection& c, const Seat& seat) {
@@ -326,16 +339,26 @@ void RoomService::TakeSeat(Connection& c, const Seat& seat) {
         Send(c, wire::JoinFailed{seat.code, seat.message});
         return;
     }
-    if (seat.shard != shard_) {
-        Send(c, wire::Redirect{directory_.PortOf(seat.shard), seat.ticket});
+    if (!seat.host.empty() || seat.shard != shard_) {
+        Send(c, wire::Redirect{seat.port, seat.ticket, seat.host});
         return;
     }
-    auto terms = directory_.Claim(seat.ticket, shard_, clock_.NowMicros());
-    if (!terms) {
-        Send(c, wire::JoinFailed{JoinFailCode::kTicketInvalid, "the held seat has expired"});
-        return;
-    }
-    EnterRoom(c, *terms);
+    ClaimFor(c, seat.ticket);
+}
+
+void RoomService::ClaimFor(Connection& c, uint64_t ticket) {
+    c.asking = true;
+    const net::ConnectionId id = c.id;
+    directory_.ClaimSeat(shard_, ticket, clock_.NowMicros(), [this, id](ClaimResult claim) {
+        Connection* asker = Asker(id);
+        if (!claim.terms) {
+            if (asker) Send(*asker, wire::JoinFailed{claim.code, claim.message});
+        } else if (asker) {
+            EnterRoom(*asker, *claim.terms);
+        } else {
+            directory_.PlayerGone(shard_, claim.terms->name);  // its player left meanwhile
+        }
+    });
 }
 
 void RoomService::EnterRoom(Connection& c, const RoomTerms& terms) {
@@ -435,7 +458,7 @@ void RoomService::LeaveRoom(Connection& c) {
     c.idsLeft = 0;
     stats_.players.fetch_sub(1, std::memory_order_relaxed);
     const std::string name = room.terms.name;
-    directory_.Release(name);
+    directory_.PlayerGone(shard_, name);
     Account(room);
     if (room.players.empty()) {
         settings_.budget->bytes.fetch_sub(room.accounted, std::memory_order_relaxed);

@@ -12,9 +12,10 @@
 #include "platform/net/clock.h"
 #include "platform/net/transport/transport.h"
 #include "platform/net/wire/messages.h"
+#include "server/core/directory.h"
 #include "server/core/event_cache.h"
 #include "server/core/log.h"
-#include "server/core/room_directory.h"
+#include "server/core/room_directory.h"  // the in-process one, which callers construct
 #include "server/core/service_settings.h"
 #include "server/core/stats.h"
 #include "server/core/token_bucket.h"
@@ -28,7 +29,7 @@ namespace arena::server {
 class RoomService {
 public:
     RoomService(ServiceSettings settings, net::ServerTransport& transport, const net::Clock& clock,
-                RoomDirectory& directory, int shard = 0, Logger* logger = nullptr);
+                Directory& directory, int shard = 0, Logger* logger = nullptr);
     ~RoomService();
     RoomService(const RoomService&) = delete;
     RoomService& operator=(const RoomService&) = delete;
@@ -68,6 +69,7 @@ private:
         std::vector<uint8_t> outUnreliable;
         bool dirty = false;  // has queued bytes: listed in dirty_
         bool closing = false;
+        bool asking = false;  // a join is with the directory: no second one until it answers
         net::CloseCode closeCode = net::CloseCode::kShutdown;
         std::string closeReason;
     };
@@ -98,6 +100,9 @@ private:
     void OnScene(Connection& c, net::wire::SetScene& m);
 
     void TakeSeat(Connection& c, const Seat& seat);
+    void ClaimFor(Connection& c, uint64_t ticket);
+    // The connection a directory answer is for, if it is still there and waiting for one.
+    Connection* Asker(net::ConnectionId id);
     void EnterRoom(Connection& c, const RoomTerms& terms);
     void LeaveRoom(Connection& c);
     // The leaver's room objects pass to the new master, announced in order.
@@ -126,7 +131,7 @@ private:
     ServiceSettings settings_;
     net::ServerTransport& transport_;
     const net::Clock& clock_;
-    RoomDirectory& directory_;
+    Directory& directory_;
     int shard_;
     Logger* log_;
     ServiceStats stats_;

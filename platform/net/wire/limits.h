@@ -27,6 +27,7 @@ inline constexpr size_t kMaxMessageNameBytes = 64;
 inline constexpr size_t kMaxSceneNameBytes = 64;
 inline constexpr size_t kMaxAppKeyBytes = 128;
 inline constexpr size_t kMaxReasonBytes = 256;
+inline constexpr size_t kMaxHostBytes = 253;  // a DNS name at its longest
 inline constexpr size_t kMaxPlayersPerRoom = 5;
 
 // Object ids below this are scene objects: built by the scene on every player's game, never

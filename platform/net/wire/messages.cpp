@@ -31,6 +31,10 @@ public:
     void Vec3(Vector3& v) { w_.Vec3(v); }
     void Quat(Quaternion& q) { w_.Quat(q); }
     void Str(std::string& s, size_t) { w_.String(s); }
+    // A field added at the end of a message: absent when empty, so older peers read it as before.
+    void TrailingStr(std::string& s, size_t) {
+        if (!s.empty()) w_.String(s);
+    }
     void Blob(Bytes& b, size_t) { w_.Blob(b); }
     void Args(RoomArgs& a) { WriteArgs(w_, a); }
     void Players(std::vector<PlayerInfo>& p) {
@@ -68,6 +72,11 @@ public:
     void Vec3(Vector3& v) { r_.Vec3(v); }
     void Quat(Quaternion& q) { r_.Quat(q); }
     void Str(std::string& s, size_t max) { r_.String(s, max); }
+    void TrailingStr(std::string& s, size_t max) {
+        if (r_.Remaining() < 2) return;  // absent; a stray byte is left for the trailing check
+        // Present means not empty: an empty one would not encode back to the same bytes.
+        if (r_.String(s, max) && s.empty()) r_.Fail(WireError::kBadValue);
+    }
     void Blob(Bytes& b, size_t max) { r_.Blob(b, max); }
     void Args(RoomArgs& a) { ReadArgs(r_, a); }
     void Players(std::vector<PlayerInfo>& p) {
@@ -160,6 +169,7 @@ template <class IO>
 void Fields(IO& io, Redirect& m) {
     io.U16(m.port);
     io.U64(m.ticket);
+    io.TrailingStr(m.host, kMaxHostBytes);
 }
 template <class IO>
 void Fields(IO& io, RoomJoined& m) {
@@ -310,6 +320,7 @@ WireError Check(const JoinFailed& m) {
     return IsCleanText(m.message) ? WireError::kNone : WireError::kBadText;
 }
 WireError Check(const Redirect& m) {
+    if (!m.host.empty() && !IsValidHost(m.host)) return WireError::kBadName;
     return m.port != 0 && m.ticket != 0 ? WireError::kNone : WireError::kBadValue;
 }
 WireError Check(const RoomJoined& m) {

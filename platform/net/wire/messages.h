@@ -171,6 +171,9 @@ struct JoinFailed {
 struct Redirect {
     uint16_t port = 0;
     uint64_t ticket = 0;
+    // Empty: the port is on the host the client reached. Else the room is on another node,
+    // at this address. Sent only when not empty, so a redirect between workers is unchanged.
+    std::string host;
 };
 struct RoomJoined {
     std::string roomName;

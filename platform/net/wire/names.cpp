@@ -31,6 +31,14 @@ bool IsValidRoomName(std::string_view s) {
     return true;
 }
 
+bool IsValidHost(std::string_view s) {
+    if (s.empty() || s.size() > kMaxHostBytes) return false;
+    for (char c : s) {
+        if (!(IsAlnum(c) || c == '.' || c == '-' || c == ':')) return false;
+    }
+    return true;
+}
+
 bool IsValidTemplateName(std::string_view s) {
     return IsDesignerName(s, kMaxTemplateNameBytes);
 }

@@ -16,6 +16,8 @@ bool IsValidSceneName(std::string_view s);
 bool IsValidMessageName(std::string_view s);
 // Nicknames: up to kMaxNicknameBytes of UTF-8 without control characters; may be empty.
 bool IsValidNickname(std::string_view s);
+// A node's address for clients: 1 to kMaxHostBytes of [A-Za-z0-9.:-] (a name, IPv4 or IPv6).
+bool IsValidHost(std::string_view s);
 // UTF-8 without C0 controls other than tab and newline, and without DEL.
 bool IsCleanText(std::string_view s);
 

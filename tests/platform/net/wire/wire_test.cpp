@@ -100,6 +100,44 @@ TEST(WireMessages, EveryServiceMessageRoundTripsAndEveryPrefixIsRefused) {
     }
 }
 
+// A redirect to another node carries its host after the old fields; one between workers is
+// byte for byte what it was, so either reader takes the other's short form.
+TEST(WireMessages, RedirectCarriesAHostOnlyWhenItHasOne) {
+    std::vector<uint8_t> shortForm;
+    ASSERT_TRUE(Encode(ServiceMessage{Redirect{7001, 99}}, shortForm));
+    EXPECT_EQ(shortForm.size(), 2u + 1 + 2 + 8);
+
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(Encode(ServiceMessage{Redirect{7101, 42, "node-b.example"}}, bytes));
+    EXPECT_EQ(bytes.size(), shortForm.size() + 2 + 14);
+    ServiceMessage decoded;
+    ASSERT_EQ(DecodeServiceMessage(Body(bytes), decoded), WireError::kNone);
+    const Redirect& r = std::get<Redirect>(decoded);
+    EXPECT_EQ(r.port, 7101);
+    EXPECT_EQ(r.ticket, 42u);
+    EXPECT_EQ(r.host, "node-b.example");
+    // The old fields alone still decode, with no host.
+    ASSERT_EQ(DecodeServiceMessage(Body(bytes).first(1 + 2 + 8), decoded), WireError::kNone);
+    EXPECT_EQ(std::get<Redirect>(decoded).host, "");
+
+    struct Case {
+        std::string host;
+        WireError error;
+    };
+    for (const Case& c : {Case{"", WireError::kBadValue}, Case{"a b", WireError::kBadName},
+                          Case{"x/../y", WireError::kBadName},
+                          Case{std::string(kMaxHostBytes + 1, 'a'), WireError::kTooLong}}) {
+        std::vector<uint8_t> body = {static_cast<uint8_t>(MessageKind::kRedirect), 0x59, 0x1b};
+        for (int i = 0; i < 8; ++i) body.push_back(i == 0 ? 1 : 0);
+        body.push_back(static_cast<uint8_t>(c.host.size() & 0xff));
+        body.push_back(static_cast<uint8_t>(c.host.size() >> 8));
+        body.insert(body.end(), c.host.begin(), c.host.end());
+        EXPECT_EQ(DecodeServiceMessage(body, decoded), c.error) << "host '" << c.host << "'";
+    }
+    EXPECT_TRUE(IsValidHost("10.0.0.7"));
+    EXPECT_TRUE(IsValidHost("::1"));
+}
+
 TEST(WireMessages, DirectionsDoNotMix) {
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(Encode(ServiceMessage{Welcome{1}}, bytes));
