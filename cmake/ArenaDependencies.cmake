@@ -20,6 +20,12 @@ pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 add_library(deps_enet INTERFACE)
 target_link_libraries(deps_enet INTERFACE PkgConfig::ENET)
 
+if(NOT ARENA_PHONE)
+  pkg_check_modules(HIREDIS REQUIRED IMPORTED_TARGET hiredis)
+  add_library(deps_hiredis INTERFACE)
+  target_link_libraries(deps_hiredis INTERFACE PkgConfig::HIREDIS)
+endif()
+
 # Recast/Detour ships no CMake or pkg-config files on Debian.
 find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
 find_library(RECAST_LIB Recast REQUIRED)

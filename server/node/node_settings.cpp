@@ -7,8 +7,12 @@
 #include <sstream>
 #include <type_traits>
 
+#include "platform/net/wire/names.h"
+
 namespace arena::server {
 namespace {
+
+namespace wire = net::wire;
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -39,6 +43,32 @@ bool ReadKeyFile(const std::string& path, std::string& key) {
     std::getline(in, key);
     key = std::string(Trim(key));
     return !key.empty();
+}
+
+// redis://HOST[:PORT][/DATABASE]. A password in the address would be seen by `ps` and in
+// logs: it belongs in redis_password_file.
+bool ParseRedisUrl(std::string_view v, NodeSettings& s) {
+    constexpr std::string_view kScheme = "redis://";
+    if (!v.starts_with(kScheme)) return false;
+    v.remove_prefix(kScheme.size());
+    if (v.find('@') != std::string_view::npos) return false;
+    std::string_view database;
+    if (const size_t slash = v.find('/'); slash != std::string_view::npos) {
+        database = v.substr(slash + 1);
+        v = v.substr(0, slash);
+    }
+    uint16_t port = 6379;
+    if (const size_t colon = v.rfind(':'); colon != std::string_view::npos) {
+        if (!ParseNumber<uint16_t>(v.substr(colon + 1), port, 1, 65535)) return false;
+        v = v.substr(0, colon);
+    }
+    int db = 0;
+    if (!database.empty() && !ParseNumber(database, db, 0, 15)) return false;
+    if (v.empty() || !wire::IsValidHost(v)) return false;
+    s.redisHost = std::string(v);
+    s.redisPort = port;
+    s.redisDatabase = db;
+    return true;
 }
 
 struct Option {
@@ -148,6 +178,36 @@ const std::vector<Option>& Options() {
              return ParseNumber<size_t>(v, s.service.limits.maxProcessCacheBytes, 1024 * 1024,
                                         size_t{1} << 40);
          }},
+        {"redis_url",
+         "redis://HOST[:PORT][/DB]: the room directory shared by several nodes (default: none)",
+         [](NodeSettings& s, std::string_view v) { return ParseRedisUrl(v, s); }},
+        {"redis_host", "Redis host, as in redis_url",
+         [](NodeSettings& s, std::string_view v) {
+             s.redisHost = std::string(v);
+             return wire::IsValidHost(v);
+         }},
+        {"redis_port", "Redis port (default 6379)",
+         [](NodeSettings& s, std::string_view v) {
+             return ParseNumber<uint16_t>(v, s.redisPort, 1, 65535);
+         }},
+        {"redis_database", "Redis database number (default 0)",
+         [](NodeSettings& s, std::string_view v) {
+             return ParseNumber(v, s.redisDatabase, 0, 15);
+         }},
+        {"redis_password_file", "file whose first line is the Redis password",
+         [](NodeSettings& s, std::string_view v) {
+             return ReadKeyFile(std::string(v), s.redisPassword);
+         }},
+        {"node_id", "this node's name in the shared directory (default public_host:port)",
+         [](NodeSettings& s, std::string_view v) {
+             s.nodeId = std::string(v);
+             return wire::IsValidRoomName(v);
+         }},
+        {"public_host", "the address other nodes send clients to (default: address)",
+         [](NodeSettings& s, std::string_view v) {
+             s.publicHost = std::string(v);
+             return wire::IsValidHost(v);
+         }},
         {"max_backlog_bytes", "bytes queued to one client before it is cut (default 8 MiB)",
          [](NodeSettings& s, std::string_view v) {
              return ParseNumber<size_t>(v, s.service.limits.maxClientBacklogBytes, 1024,
@@ -247,9 +307,25 @@ bool ParseFlags(const std::vector<std::string>& args, NodeSettings& s, bool& hel
     for (const auto& [key, value] : flags) {
         if (!Set(s, key, value, error)) return false;
     }
+    return FinishSettings(s, error);
+}
+
+bool FinishSettings(NodeSettings& s, std::string& error) {
     if (s.peerTimeoutMinMs > s.peerTimeoutMaxMs) {
         error = "peer_timeout_min_ms is above peer_timeout_max_ms";
         return false;
+    }
+    if (s.redisHost.empty()) return true;
+    if (s.publicHost.empty()) {
+        if (s.address == "0.0.0.0" || s.address == "::") {
+            error = "public_host is needed with redis_url when address is " + s.address;
+            return false;
+        }
+        s.publicHost = s.address;
+    }
+    if (s.nodeId.empty()) {
+        for (char c : s.publicHost) s.nodeId += (c == '.' || c == ':') ? '-' : c;
+        s.nodeId += "-" + std::to_string(s.port);
     }
     return true;
 }

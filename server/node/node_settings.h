@@ -25,7 +25,18 @@ struct NodeSettings {
     uint32_t peerTimeoutMinMs = 10000;  // ENet's peer time-outs, as the game's defaults
     uint32_t peerTimeoutMaxMs = 30000;
     ServiceSettings service;
+    // Several nodes: the room directory they share in Redis. No redis_host: this process
+    // keeps its own directory, as a single node.
+    std::string redisHost;
+    uint16_t redisPort = 6379;
+    int redisDatabase = 0;
+    std::string redisPassword;  // from redis_password_file; never logged
+    std::string nodeId;         // default: public_host:port
+    std::string publicHost;     // default: address, unless that is 0.0.0.0
 };
+
+// Fills the defaults that depend on other settings and checks the ones that go together.
+bool FinishSettings(NodeSettings& s, std::string& error);
 
 // Reads `key = value` lines; '#' starts a comment. Returns false with `error` on the first
 // unknown key or bad value.

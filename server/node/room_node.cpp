@@ -3,6 +3,8 @@
 #include <chrono>
 #include <random>
 
+#include "server/redis/redis_directory.h"
+
 namespace arena::server {
 
 std::unique_ptr<RoomNode> RoomNode::Start(const NodeSettings& settings, Logger& logger,
@@ -22,7 +24,25 @@ std::unique_ptr<RoomNode> RoomNode::Start(const NodeSettings& settings, Logger& 
     ds.maxRooms = settings.maxRooms;
     std::random_device entropy;
     ds.seed = (static_cast<uint64_t>(entropy()) << 32) ^ entropy();
-    node->directory_ = std::make_unique<RoomDirectory>(ds);
+    if (settings.redisHost.empty()) {
+        node->directory_ = std::make_unique<RoomDirectory>(ds);
+    } else {
+        RedisSettings rs;
+        rs.host = settings.redisHost;
+        rs.port = settings.redisPort;
+        rs.database = settings.redisDatabase;
+        rs.password = settings.redisPassword;
+        rs.nodeId = settings.nodeId;
+        rs.publicHost = settings.publicHost;
+        rs.shardPorts = ds.shardPorts;
+        rs.maxRooms = settings.maxRooms;
+        rs.reservationMillis = ds.reservationMicros / 1000;
+        auto shared = RedisDirectory::Start(rs, &logger, error);
+        if (!shared) return nullptr;
+        Logf(&logger, LogLevel::kInfo, "room directory: Redis at %s:%u, this node %s at %s",
+             rs.host.c_str(), rs.port, rs.nodeId.c_str(), rs.publicHost.c_str());
+        node->directory_ = std::move(shared);
+    }
 
     ServiceSettings service = settings.service;
     service.budget = std::make_shared<CacheBudget>();  // one bound for every worker

@@ -55,7 +55,7 @@ private:
     void Run(Worker& w);
 
     net::SteadyClock clock_;
-    std::unique_ptr<RoomDirectory> directory_;
+    std::unique_ptr<Directory> directory_;
     std::vector<std::unique_ptr<Worker>> workers_;
     std::atomic<bool> stop_{false};
     std::string stopReason_;
