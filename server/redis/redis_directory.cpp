@@ -159,7 +159,23 @@ end
 return {count, lost, nodes}
 )";
 
-enum Script { kRandom, kCreate, kClaim, kGone, kRenew, kScriptCount };
+// ARGV: prefix, node, then the names of its rooms. A clean stop takes them out at once.
+constexpr const char* kLuaLeave = R"(
+local me = ARGV[2]
+for i = 3, #ARGV do
+  local rk = P .. 'room:' .. ARGV[i]
+  if redis.call('HGET', rk, 'node') == me then
+    redis.call('DEL', rk, P .. 'seats:' .. ARGV[i])
+    redis.call('SREM', P .. 'rooms', ARGV[i])
+    redis.call('SREM', P .. 'open', ARGV[i])
+  end
+end
+redis.call('DEL', P .. 'node:' .. me)
+redis.call('SREM', P .. 'nodes', me)
+return 1
+)";
+
+enum Script { kRandom, kCreate, kClaim, kGone, kRenew, kLeave, kScriptCount };
 
 const char* ScriptBody(int s) {
     switch (s) {
@@ -171,6 +187,8 @@ const char* ScriptBody(int s) {
             return kLuaClaim;
         case kGone:
             return kLuaGone;
+        case kLeave:
+            return kLuaLeave;
         default:
             return kLuaRenew;
     }
@@ -295,6 +313,7 @@ std::unique_ptr<RedisDirectory> RedisDirectory::Start(RedisSettings settings, Lo
         error = "lost Redis while registering the node";
         return nullptr;
     }
+    d->registered_ = true;
     d->thread_ = std::thread([raw = d.get()] { raw->Run(); });
     return d;
 }
@@ -306,6 +325,10 @@ RedisDirectory::~RedisDirectory() {
     }
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();
+    if (!context_ || !registered_) return;  // never another live node's key
+    std::vector<std::string> args = {prefix_, settings_.nodeId};
+    for (const auto& [name, h] : hosted_) args.push_back(name);
+    if (redisReply* r = context_->Eval(kLeave, args)) freeReplyObject(r);
 }
 
 bool RedisDirectory::Connect(std::string& error) {

@@ -104,6 +104,7 @@ private:
     std::condition_variable wake_;
     std::deque<std::function<void()>> jobs_;
     bool stop_ = false;
+    bool registered_ = false;
     std::thread thread_;
 
     // The directory thread's own.

@@ -127,6 +127,58 @@ TEST(NodeSettingsTest, EveryNumberIsFiniteAndInRangeOrRefusedByName) {
     EXPECT_EQ(s.statsIntervalSeconds, 0.0);
 }
 
+TEST(NodeSettingsTest, RedisSettingsAreCheckedAndThePasswordStaysOut) {
+    const std::string secret = "redis-password-9f8e7d";
+    TempFile password(secret + "\n");
+    NodeSettings s;
+    bool help = false;
+    std::string error;
+    ASSERT_TRUE(ParseFlags({"--redis-url", "redis://10.0.0.5:6380/2", "--public-host", "10.0.0.7",
+                            "--redis-password-file", password.path()},
+                           s, help, error))
+        << error;
+    EXPECT_EQ(s.redisHost, "10.0.0.5");
+    EXPECT_EQ(s.redisPort, 6380);
+    EXPECT_EQ(s.redisDatabase, 2);
+    EXPECT_EQ(s.redisPassword, secret);
+    EXPECT_EQ(s.nodeId, "10-0-0-7-7000");  // from the public address and port
+    NodeSettings plain;
+    ASSERT_TRUE(ParseFlags({"--redis-host", "cache", "--address", "10.0.0.8", "--node-id", "b"},
+                           plain, help, error));
+    EXPECT_EQ(plain.publicHost, "10.0.0.8");
+    EXPECT_EQ(plain.nodeId, "b");
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* errorHas;
+    };
+    const std::vector<Case> cases = {
+        {{"--redis-url", "redis://h"}, "public_host"},  // 0.0.0.0 is no address to hand out
+        {{"--redis-url", "redis://:" + secret + "@h:6379"}, "redis_url"},
+        {{"--redis-url", "http://h:6379"}, "redis_url"},
+        {{"--redis-url", "redis://h:0"}, "redis_url"},
+        {{"--redis-url", "redis://h:nan"}, "redis_url"},
+        {{"--redis-url", "redis://h:6379/16"}, "redis_url"},
+        {{"--redis-url", "redis://h:6379/inf"}, "redis_url"},
+        {{"--redis-url", "redis:///0"}, "redis_url"},
+        {{"--redis-port", "nan"}, "redis_port"},
+        {{"--redis-port", "1e400"}, "redis_port"},
+        {{"--redis-port", "0"}, "redis_port"},
+        {{"--redis-database", "-inf"}, "redis_database"},
+        {{"--redis-database", "16"}, "redis_database"},
+        {{"--redis-host", "a;b"}, "redis_host"},
+        {{"--redis-password-file", "/nonexistent/" + secret}, "redis_password_file"},
+        {{"--node-id", "a b"}, "node_id"},
+        {{"--public-host", "x/y"}, "public_host"},
+    };
+    for (const Case& c : cases) {
+        NodeSettings bad;
+        EXPECT_FALSE(ParseFlags(c.args, bad, help, error)) << c.args[1];
+        EXPECT_NE(error.find(c.errorHas), std::string::npos) << error;
+        EXPECT_EQ(error.find(secret), std::string::npos) << error;
+    }
+}
+
 TEST(TokenBucketTest, ABadRateOrBurstAllowsNothing) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();

@@ -137,6 +137,13 @@ protected:
             }
             StartNode(n);
         }
+        // Every node answers before a test begins, so no first packet meets an unbound port.
+        for (int n = 0; n < kNodes; ++n) {
+            EnetPlayer& probe = Connect(n, "probe");
+            ASSERT_EQ(probe.client.state(), net::SessionState::kConnectedToMaster);
+            probe.client.Disconnect();
+        }
+        players_.clear();
     }
     void TearDown() override {
         players_.clear();
