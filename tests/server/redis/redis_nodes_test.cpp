@@ -120,28 +120,32 @@ protected:
         uint16_t redisPort = 0;
         std::mt19937 random(static_cast<unsigned>(getpid()) ^ static_cast<unsigned>(time(nullptr)));
         for (int i = 0; i < 200 && redisPort == 0; ++i) {
-            const auto p = static_cast<uint16_t>(20000 + random() % 40000);
+            const auto p = static_cast<uint16_t>(20000 + random() % 12000);
             if (TcpPortFree(p)) redisPort = p;
         }
         ASSERT_NE(redisPort, 0);
         redis_ = std::make_unique<RedisProcess>(binary, redisPort, dir_);
         ASSERT_TRUE(redis_->Start()) << "redis-server did not answer on port " << redisPort;
+        // Ports under Linux's ephemeral range, which the clients' own sockets take from; a
+        // node that still finds its port taken is started again on others.
         for (int n = 0; n < kNodes; ++n) {
-            ports_[n] = 0;
-            while (ports_[n] == 0) {
-                const uint16_t p = FreePortPair();
-                ASSERT_NE(p, 0);
-                bool clash = false;
-                for (int m = 0; m < n; ++m) clash |= p + 1 >= ports_[m] && p <= ports_[m] + 1;
-                if (!clash) ports_[n] = p;
+            bool up = false;
+            for (int attempt = 0; attempt < 5 && !up; ++attempt) {
+                ports_[n] = 0;
+                while (ports_[n] == 0) {
+                    const auto p = static_cast<uint16_t>(20000 + random() % 12000);
+                    bool clash = !UdpPortFree(p) || !UdpPortFree(static_cast<uint16_t>(p + 1));
+                    for (int m = 0; m < n; ++m) clash |= p + 1 >= ports_[m] && p <= ports_[m] + 1;
+                    if (!clash) ports_[n] = p;
+                }
+                StartNode(n);
+                // Every node answers before a test begins.
+                EnetPlayer& probe = Connect(n, "probe");
+                up = probe.client.state() == net::SessionState::kConnectedToMaster;
+                probe.client.Disconnect();
             }
-            StartNode(n);
-        }
-        // Every node answers before a test begins, so no first packet meets an unbound port.
-        for (int n = 0; n < kNodes; ++n) {
-            EnetPlayer& probe = Connect(n, "probe");
-            ASSERT_EQ(probe.client.state(), net::SessionState::kConnectedToMaster);
-            probe.client.Disconnect();
+            ASSERT_TRUE(up) << "node " << n << " did not answer; its log:\n"
+                            << Log("node" + std::to_string(n));
         }
         players_.clear();
     }
@@ -169,6 +173,7 @@ protected:
         cs.appKey = kAppKey;
         cs.nickname = nickname;
         for (int attempt = 0; attempt < 40; ++attempt) {
+            if (nodes_[node] && nodes_[node]->ExitStatusIfDone()) break;  // it will not answer
             EXPECT_TRUE(p.client.Connect(cs));
             if (PumpUntil([&] { return p.client.state() != net::SessionState::kConnecting; }) &&
                 p.client.state() == net::SessionState::kConnectedToMaster) {
@@ -177,7 +182,6 @@ protected:
             p.client.Disconnect();
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        EXPECT_EQ(p.client.state(), net::SessionState::kConnectedToMaster) << "node " << node;
         return p;
     }
 
@@ -212,6 +216,13 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return false;
+    }
+
+    std::string Log(const std::string& name) const {
+        std::ifstream in(dir_ + "/" + name + ".log");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
     }
 
     std::string NodeOfRoom(const std::string& room) {
