@@ -104,7 +104,8 @@ void PrintHelp(std::ostream& out) {
            "                      not-loaded or failed\n"
            "  --ad-reports ORDER  how a completed rewarded one reports: reward-first (default)\n"
            "                      or dismiss-first\n"
-           "  --sign-in OUTCOME   what every sign-in does: success (default), cancelled, offline\n"
+           "  --sign-in OUTCOME   what every sign-in does: success (default), cancelled, offline,\n"
+           "                      or already-signed-in (a session kept: signed in from the start)\n"
            "  --help              this text\n";
 }
 

@@ -78,7 +78,7 @@ void PrintHelp() {
         "  --ads OUTCOME       advertisements: completed (default: shown, the player closes\n"
         "                      them), closed (the same), not-loaded or failed\n"
         "  --sign-in OUTCOME   sign-ins: a dialogue where the player signs in or cancels\n"
-        "                      (default), or offline (every sign-in fails)\n"
+        "                      (default), offline (every sign-in fails) or already-signed-in\n"
         "  --stats             frame figures in the top left corner (F3 toggles them),\n"
         "                      and the run's frame rate and CPU time per frame at the end\n"
         "  --frame-cap 30|60   frames a second at most (default: the profile's setting)\n"

@@ -10,6 +10,7 @@ std::optional<SignInOutcome> ParseSignInOutcome(std::string_view text) {
     if (text == "success") return SignInOutcome::Success;
     if (text == "cancelled") return SignInOutcome::Cancelled;
     if (text == "offline") return SignInOutcome::Offline;
+    if (text == "already-signed-in") return SignInOutcome::AlreadySignedIn;
     return std::nullopt;
 }
 
@@ -21,6 +22,7 @@ void GameServices::Initialize(const GameServicesConfig& config) {
 void GameServices::Activate() {
     // A platform instance that was never initialised has nothing to activate.
     activated_ = initialized_;
+    if (activated_ && defaultOutcome_ == SignInOutcome::AlreadySignedIn) signedIn_ = true;
 }
 
 SignInOutcome GameServices::NextOutcome() {
@@ -43,12 +45,15 @@ void GameServices::SignIn(std::function<void(bool success)> done) {
         p.success = false;
     } else if (signedIn_) {
         p.success = true;
+    } else if (SignInOutcome next = NextOutcome(); next == SignInOutcome::AlreadySignedIn) {
+        p.outcome = next;
+        p.success = true;
     } else {
         p.dialogue = true;
         ++dialogues_;
-        p.outcome = NextOutcome();
-        p.success = p.outcome == SignInOutcome::Success;
-        p.waitsForPlayer = interactive_ && p.outcome != SignInOutcome::Offline;
+        p.outcome = next;
+        p.success = next == SignInOutcome::Success;
+        p.waitsForPlayer = interactive_ && next != SignInOutcome::Offline;
     }
     pending_ = std::move(p);
 }

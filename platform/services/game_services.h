@@ -35,9 +35,12 @@ enum class SignInOutcome {
     Success,
     Cancelled,  // the player closed the sign-in dialogue
     Offline,    // the service could not be reached
+    // A session kept from an earlier run: as the default outcome, the player is signed in as
+    // soon as the client is activated; for one sign-in, it succeeds without a dialogue.
+    AlreadySignedIn,
 };
 
-// Parses "success", "cancelled" or "offline" (the runners' option values).
+// Parses "success", "cancelled", "offline" or "already-signed-in" (the runners' values).
 std::optional<SignInOutcome> ParseSignInOutcome(std::string_view text);
 
 // The game-services client (the player's account on the platform). Set it up with

@@ -134,10 +134,31 @@ TEST_F(GameServicesTest, InteractiveSignInWaitsForThePlayersAnswer) {
     EXPECT_FALSE(answers[0]);
 }
 
+TEST_F(GameServicesTest, AKeptSessionIsSignedInFromActivationWithoutADialogue) {
+    World other;
+    auto& kept = other.AddSystem<GameServices>();
+    kept.SetDefaultOutcome(SignInOutcome::AlreadySignedIn);
+    kept.SetInteractive(true);
+    EXPECT_FALSE(kept.IsSignedIn());
+    kept.Initialize(GameServicesConfigBuilder().EnableSavedGames().Build());
+    kept.Activate();
+    EXPECT_TRUE(kept.IsSignedIn());
+
+    // For one sign-in only: success with no dialogue, even in the window.
+    services.SetInteractive(true);
+    services.QueueOutcome(SignInOutcome::AlreadySignedIn);
+    services.SignIn(Recorder());
+    EXPECT_FALSE(services.DialogueOpen());
+    RunUntilAnswers(1);
+    EXPECT_TRUE(answers[0]);
+    EXPECT_EQ(services.SignInDialogues(), 0);
+}
+
 TEST_F(GameServicesTest, ParsesTheRunnerOptionValues) {
     EXPECT_EQ(ParseSignInOutcome("success"), SignInOutcome::Success);
     EXPECT_EQ(ParseSignInOutcome("cancelled"), SignInOutcome::Cancelled);
     EXPECT_EQ(ParseSignInOutcome("offline"), SignInOutcome::Offline);
+    EXPECT_EQ(ParseSignInOutcome("already-signed-in"), SignInOutcome::AlreadySignedIn);
     EXPECT_EQ(ParseSignInOutcome("ok"), std::nullopt);
 }
 
