@@ -1,9 +1,16 @@
 // A room of five players on the real room service (in-memory transport): five worlds set up as
 // the game sets them up, each entering "GameOnline" through the lobby. Every player walks in a
 // circle with the on-screen joystick and holds the fire button with the pistol; the master
-// client lays out 40 shared pick-ups. One player's world is measured: its whole frame, which
-// holds its own character, the four remote copies that follow their owners' state sync, the
-// bullets of all five and the pick-ups. The other worlds and the service run outside the timing.
+// client lays out 40 shared pick-ups and 60 enemies that chase the players (their health and
+// the players' are raised so that none dies in the run). One player's world is measured: the
+// master client's (which drives the enemies' agents and sensors) or another player's (whose
+// enemy copies follow the master's state sync). Its whole frame holds its own character, the
+// four remote copies, the bullets of all five, the pick-ups and the enemies. The other worlds
+// and the service run outside the timing.
+//
+// The yardstick: the same number of agents on the plain libraries in the same run (one
+// btDiscreteDynamicsWorld, one dtCrowd, the sensors as broadphase queries and shape tests;
+// bench/engine's RawArena at N = 60, which also steers 60 spheres).
 //
 // A second run strips the game's components from the same objects once the room is in full
 // swing (bullets in flight, pick-ups laid out), which leaves what the engine alone costs.
@@ -14,8 +21,6 @@
 #include <benchmark/benchmark.h>
 #include <cxxabi.h>
 #include <execinfo.h>
-
-#include <LinearMath/btAlignedAllocator.h>
 
 #include <algorithm>
 #include <atomic>
@@ -32,7 +37,12 @@
 #include <typeinfo>
 #include <vector>
 
+#include "bench/engine/raw_arena.h"
 #include "bench/support/alloc_counter.h"
+#include "game/common/room_path.h"
+#include "game/enemies/en_control_online.h"
+#include "game/enemies/sistem_spawn_area.h"
+#include "game/enemies/spawner_musuh_online.h"
 #include "game/player/fungsi_tombol.h"
 #include "game/player/player_control.h"
 #include "game/weapons/weapon_manager.h"
@@ -41,7 +51,10 @@
 #include "platform/input/input_system.h"
 #include "platform/net/engine/network_system.h"
 #include "platform/net/transport/memory_network.h"
+#include "platform/physics/bullet_memory.h"
 #include "platform/ui/virtual_joystick.h"
+#include "scenes/arena/areas.h"
+#include "scenes/arena/enemies.h"
 #include "scenes/arena/game_online.h"
 #include "scenes/arena/pickups.h"
 #include "scenes/arena/weapons.h"
@@ -65,8 +78,10 @@ constexpr int kFireStagger = 58;
 constexpr float kDt = 1.0f / 60.0f;
 constexpr std::uint16_t kPort = 7100;
 constexpr const char* kAppKey = "bench-key";
-// The measured player: not the master client, as four of five players are not.
-constexpr int kMeasured = 2;
+// The measured player: the master client (0) or another (2), by the benchmark's argument.
+int g_measured = 2;
+constexpr int kEnemies = 60;
+constexpr float kEnemyRing = 18.0f;
 // A lap of the walking circle, and where each player walks (clear of crates, hazards and
 // the pick-ups), with the camera turned so that each fires toward its nearest wall.
 constexpr float kLapSeconds = 3.0f;
@@ -85,20 +100,10 @@ const char* const kBulletTags[] = {scenes::kPeluruPistol, scenes::kPeluruSenapan
 
 // --- allocation counting ----------------------------------------------------------------------
 
-// Bullet allocates through its own hook, not operator new.
-std::atomic<std::uint64_t> g_bulletAllocations{0};
-void* CountingAlloc(size_t size) {
-    g_bulletAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size);
-}
-void Free(void* p) {
-    std::free(p);
-}
-std::uint64_t BulletAllocations() {
-    return g_bulletAllocations.load(std::memory_order_relaxed);
-}
+// Bullet's blocks come from the engine's block pool, as in the game's programs: what Bullet
+// still takes from the heap goes through operator new and is counted with the rest.
 std::uint64_t AllAllocations() {
-    return bench::AllocationCount() + BulletAllocations();
+    return bench::AllocationCount();
 }
 
 // Added after the game's facilities: its OnPollEvents runs just before the fixed steps and its
@@ -106,7 +111,6 @@ std::uint64_t AllAllocations() {
 // allocated between them is the physics step with the contact calls it delivers.
 class PhaseProbe final : public System {
 public:
-    // Operator new only: Bullet's own allocations are counted wherever they happen.
     void OnPollEvents(World&) override { mark_ = bench::AllocationCount(); }
     void OnFixedStep(World&, float) override {
         const std::uint64_t now = bench::AllocationCount();
@@ -323,6 +327,42 @@ public:
                                  Quaternion::Identity());
             }
         }
+        // The enemies, in a ring clear of the lanes, a few a frame (the service limits each
+        // player's rate); the waves and the enemy area keep still so that the count stays.
+        for (int i = 0; i < kEnemies; ++i) {
+            World& master = *worlds_[0];
+            WorldScope scope(master);
+            const float a = 360.0f * (float(i) + 0.5f) / kEnemies;
+            const Vector3 at =
+                Quaternion::AngleAxis(a, Vector3::Up()) * Vector3{0, 0.05f, kEnemyRing};
+            game::RoomPath::CreateForRoom(master, i % 2 ? scenes::kMusuhKuat : scenes::kMusuhCepat,
+                                          at, Quaternion::Identity());
+            if (i % 4 == 3) Frame();
+        }
+        for (auto& w : worlds_) {
+            WorldScope scope(*w);
+            if (auto* spawner = game::SpawnerMusuhOnline::instance->Get())
+                spawner->WaktuSpawn = {1e9f};
+            std::vector<game::SistemSpawnArea*> areas;
+            w->FindObjectsOfType(areas);
+            for (game::SistemSpawnArea* area : areas)
+                if (area->Component::Object().Name() == scenes::kSpawnerMusuhArea) {
+                    area->BatasMusuh = 0;
+                    for (const auto& made : area->Object)
+                        if (made) game::RoomPath::Destroy(*w, *made);
+                }
+        }
+        Frame(3);
+        for (auto& w : worlds_) {
+            WorldScope scope(*w);
+            std::vector<game::En_Control_Online*> enemies;
+            w->FindObjectsOfType(enemies);
+            for (game::En_Control_Online* e : enemies) {
+                e->HP = 1'000'000'000;
+                e->BarangDrop.clear();
+            }
+            if (game::PlayerControl* me = Local(*w)) me->HP = 1'000'000'000;
+        }
         Frame(2);
         return true;
     }
@@ -349,7 +389,7 @@ public:
             for (int i = 0; i < int(worlds_.size()); ++i) {
                 World& w = *worlds_[std::size_t(i)];
                 Walk(i);
-                if (measure && i == kMeasured)
+                if (measure && i == g_measured)
                     measure(w);
                 else
                     w.Step(kDt);
@@ -359,7 +399,7 @@ public:
         }
     }
 
-    World& Measured() { return *worlds_[kMeasured]; }
+    World& Measured() { return *worlds_[std::size_t(g_measured)]; }
 
     // ARENA_BENCH_LOG: where everyone is during the warm-up.
     void PrintState(int frame) {
@@ -400,6 +440,12 @@ private:
     static server::ServiceSettings Settings() {
         server::ServiceSettings s;
         s.appKey = kAppKey;
+        // A master that drives 60 enemies sends their poses 20 times a second each, about
+        // 1,300 state messages a second with its own: over the default per-player rate (1,000).
+        s.limits.unreliableMessagesPerSecond = 4000;
+        s.limits.unreliableMessagesBurst = 8000;
+        s.limits.reliableMessagesPerSecond = 400;
+        s.limits.reliableMessagesBurst = 1200;
         return s;
     }
 
@@ -408,7 +454,7 @@ private:
         World& w = *worlds_.back();
         testing::SetUpRoomPlayer(w, "Pemain" + std::to_string(i));
         if (std::getenv("ARENA_BENCH_LOG")) w.GetLog().SetEcho(true, LogLevel::Debug);
-        if (i == kMeasured) w.AddSystem<PhaseProbe>();
+        if (i == g_measured) w.AddSystem<PhaseProbe>();
         auto* net = w.GetSystem<net::NetworkSystem>();
         net->SetTransportFactory([this] { return std::make_unique<CountedTransport>(network_); });
         net::NetworkSettings s;
@@ -478,7 +524,7 @@ void RunRoom(benchmark::State& state, bool stripped) {
     std::vector<game::PlayerControl*> characters;
     characters.reserve(64);
     double bullets = 0, pickUps = 0;
-    std::uint64_t total = 0, bullet = 0, fixedStart = probe->FixedStepAllocations();
+    std::uint64_t total = 0, fixedStart = probe->FixedStepAllocations();
     std::uint64_t quietFrames = 0, quietTotal = 0, quietPhysics = 0, quietTransport = 0,
                   transport = 0;
     const bool trace = g_traceRequested && !stripped;
@@ -492,7 +538,6 @@ void RunRoom(benchmark::State& state, bool stripped) {
         room.Frame(1, [&](World& world) {
             const ObjectMark before = ObjectMark::Of(world);
             const std::uint64_t fixedBefore = probe->FixedStepAllocations();
-            const std::uint64_t bulletBefore = BulletAllocations();
             const std::uint64_t transportBefore = g_transportAllocations;
             g_traceCount = 0;
             g_tracing = trace;
@@ -506,15 +551,13 @@ void RunRoom(benchmark::State& state, bool stripped) {
             state.SetIterationTime(seconds);
             micros.push_back(seconds * 1e6);
             total += n;
-            const std::uint64_t b = BulletAllocations() - bulletBefore;
             const std::uint64_t t = g_transportAllocations - transportBefore;
-            bullet += b;
             transport += t;
             const bool quiet = ObjectMark::Of(world) == before;
             if (quiet) {
                 ++quietFrames;
                 quietTotal += n;
-                quietPhysics += probe->FixedStepAllocations() - fixedBefore + b;
+                quietPhysics += probe->FixedStepAllocations() - fixedBefore;
                 quietTransport += t;
             }
             if (trace) {
@@ -535,9 +578,8 @@ void RunRoom(benchmark::State& state, bool stripped) {
     }
 
     const double frames = double(state.iterations());
-    // Physics: the fixed step with its contact calls, and whatever Bullet allocates anywhere
-    // (a body made for a new bullet, say).
-    const std::uint64_t physics = probe->FixedStepAllocations() - fixedStart + bullet;
+    // Physics: the fixed step with its contact calls.
+    const std::uint64_t physics = probe->FixedStepAllocations() - fixedStart;
     characters.clear();
     w.FindObjectsOfType(characters);
     std::sort(micros.begin(), micros.end());
@@ -558,6 +600,9 @@ void RunRoom(benchmark::State& state, bool stripped) {
     state.counters["bullets"] = bullets / frames;
     state.counters["pickups"] = pickUps / frames;
     state.counters["characters"] = double(characters.size());
+    std::vector<game::En_Control_Online*> enemies;
+    w.FindObjectsOfType(enemies);
+    state.counters["enemies"] = double(enemies.size());
     state.counters["p50_us"] = at(0.5);
     state.counters["p99_us"] = at(0.99);
     WorldScope scope(w);
@@ -565,12 +610,39 @@ void RunRoom(benchmark::State& state, bool stripped) {
 }
 
 void BM_ArenaRoomFrame(benchmark::State& state) {
+    g_measured = 2;
+    RunRoom(state, false);
+}
+void BM_ArenaRoomMasterFrame(benchmark::State& state) {
+    g_measured = 0;
     RunRoom(state, false);
 }
 void BM_ArenaRoomEmptyWorld(benchmark::State& state) {
+    g_measured = 2;
     RunRoom(state, true);
 }
+// The master's enemies on the plain libraries: 60 agents on one dtCrowd with their capsules,
+// range-10 sensors and walk loops, 60 steered spheres, one Bullet world (bench/engine).
+void BM_PlainEnemies(benchmark::State& state) {
+    bench::RawArena raw(kEnemies);
+    if (!raw.Ready()) {
+        state.SkipWithError("the plain arena did not bake");
+        return;
+    }
+    for (int k = 0; k < kWarmUpFrames; ++k) raw.Step();
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        raw.Step();
+        const auto t1 = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+}
 
+BENCHMARK(BM_ArenaRoomMasterFrame)
+    ->UseManualTime()
+    ->Iterations(kFrames)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainEnemies)->UseManualTime()->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArenaRoomFrame)->UseManualTime()->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArenaRoomEmptyWorld)
     ->UseManualTime()
@@ -587,12 +659,20 @@ public:
     void PrintRatio() const {
         auto whole = times_.find("BM_ArenaRoomFrame");
         auto empty = times_.find("BM_ArenaRoomEmptyWorld");
-        if (whole == times_.end() || empty == times_.end()) return;
-        std::printf(
-            "room of %d: whole frame %.1f us (%.1f%% of a 60 fps frame), empty world %.1f us, "
-            "ratio %.2f\n",
-            kPlayers, whole->second, whole->second / (1e6 / 60.0) * 100.0, empty->second,
-            whole->second / empty->second);
+        auto master = times_.find("BM_ArenaRoomMasterFrame");
+        auto plain = times_.find("BM_PlainEnemies");
+        if (whole != times_.end() && empty != times_.end())
+            std::printf(
+                "room of %d: another player's whole frame %.1f us (%.1f%% of a 60 fps frame), "
+                "empty world %.1f us, ratio %.2f\n",
+                kPlayers, whole->second, whole->second / (1e6 / 60.0) * 100.0, empty->second,
+                whole->second / empty->second);
+        if (master != times_.end() && plain != times_.end())
+            std::printf(
+                "room of %d: the master's whole frame %.1f us (%.1f%% of a 60 fps frame), %d "
+                "enemies on the plain libraries %.1f us, ratio %.2f\n",
+                kPlayers, master->second, master->second / (1e6 / 60.0) * 100.0, kEnemies,
+                plain->second, master->second / plain->second);
     }
 
 private:
@@ -602,7 +682,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    btAlignedAllocSetCustom(&CountingAlloc, &Free);
+    physics::UseBulletBlockPool();  // as the game's programs do, before anything of Bullet
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--trace_allocs") == 0)

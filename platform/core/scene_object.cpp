@@ -1,5 +1,7 @@
 #include "platform/core/scene_object.h"
 
+#include <algorithm>
+
 #include "platform/core/world.h"
 
 namespace arena {
@@ -97,10 +99,21 @@ void SceneObject::UpdateHierarchyActivation(bool parentActive) {
         else
             world_->DeactivateComponents(*this);
     }
-    // A hook above may have reparented or deactivated things: walk a copy.
-    std::vector<SceneObject*> kids = children_;
-    for (SceneObject* child : kids)
-        if (child->parent_ == this) child->UpdateHierarchyActivation(activeInHierarchy_);
+    // A hook above may have reparented or deactivated things: walk a copy (on the stack for
+    // the usual few children, so activation allocates nothing).
+    constexpr std::size_t kFew = 16;
+    SceneObject* few[kFew];
+    std::vector<SceneObject*> many;
+    SceneObject** kids = few;
+    const std::size_t n = children_.size();
+    if (n <= kFew) {
+        std::copy(children_.begin(), children_.end(), few);
+    } else {
+        many = children_;
+        kids = many.data();
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (kids[i]->parent_ == this) kids[i]->UpdateHierarchyActivation(activeInHierarchy_);
 }
 
 void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {

@@ -125,7 +125,7 @@ ObjectId RoomClient::Instantiate(std::string_view templateName, Vector3 position
     if (!queued) return 0;
     ++grants_.front().first;
     if (--grants_.front().second == 0) grants_.pop_front();
-    objects_[id] = ObjectInfo{myActor_, m.templateName};
+    objects_.Set(id, ObjectInfo{myActor_});
     Emit(ObjectCreated{id, std::move(m.templateName), myActor_, position, rotation,
                        std::move(m.args)});
     return id;
@@ -133,10 +133,10 @@ ObjectId RoomClient::Instantiate(std::string_view templateName, Vector3 position
 
 bool RoomClient::Destroy(ObjectId id) {
     if (state_ != SessionState::kInRoom) return false;
-    auto it = objects_.find(id);
-    if (it == objects_.end() || it->second.owner != myActor_) return false;
+    ObjectInfo* info = objects_.Find(id);
+    if (!info || info->owner != myActor_) return false;
     if (!Queue(Channel::kReliable, wire::Destroy{id})) return false;
-    objects_.erase(it);
+    objects_.Erase(id);
     Emit(ObjectDestroyed{id});
     return true;
 }
@@ -187,9 +187,9 @@ void RoomClient::Disconnect() {
 std::optional<ActorNumber> RoomClient::HolderOf(ObjectId id) const {
     if (!InRoom() || id == 0) return std::nullopt;
     if (id < wire::kFirstNetworkedObjectId) return masterActor_;
-    auto it = objects_.find(id);
-    if (it == objects_.end()) return std::nullopt;
-    return it->second.owner;
+    const ObjectInfo* info = objects_.Find(id);
+    if (!info) return std::nullopt;
+    return info->owner;
 }
 
 bool RoomClient::IsMine(ObjectId id) const {
@@ -247,7 +247,7 @@ void RoomClient::ResetRoom() {
     myActor_ = 0;
     masterActor_ = 0;
     players_.clear();
-    objects_.clear();
+    objects_.Clear();
     grants_.clear();
     syncing_ = false;
 }
@@ -354,7 +354,7 @@ void RoomClient::OnMessage(wire::ServiceMessage& msg) {
                 myActor_ = m.actor;
                 masterActor_ = m.masterActor;
                 players_ = m.players;
-                objects_.clear();
+                objects_.Clear();
                 grants_.clear();
                 if (m.idCount > 0) grants_.emplace_back(m.idFirst, m.idCount);
                 Emit(Joined{m.roomName, m.actor, m.masterActor, m.players, m.scene, m.maxPlayers,
@@ -389,14 +389,13 @@ void RoomClient::OnMessage(wire::ServiceMessage& msg) {
                     masterActor_ = m.actor;
                     Emit(m);
                 } else if constexpr (std::is_same_v<T, wire::ObjectCreated>) {
-                    objects_[m.objectId] = ObjectInfo{m.owner, m.templateName};
+                    objects_.Set(m.objectId, ObjectInfo{m.owner});
                     Emit(m);
                 } else if constexpr (std::is_same_v<T, wire::ObjectDestroyed>) {
-                    if (objects_.erase(m.objectId) > 0) Emit(m);
+                    if (objects_.Erase(m.objectId)) Emit(m);
                 } else if constexpr (std::is_same_v<T, wire::ObjectOwnerChanged>) {
-                    auto it = objects_.find(m.objectId);
-                    if (it != objects_.end()) {
-                        it->second.owner = m.owner;
+                    if (ObjectInfo* info = objects_.Find(m.objectId)) {
+                        info->owner = m.owner;
                         Emit(m);
                     }
                 } else if constexpr (std::is_same_v<T, wire::RoomMessage>) {

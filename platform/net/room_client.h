@@ -12,6 +12,7 @@
 
 #include "platform/math/quaternion.h"
 #include "platform/math/vector.h"
+#include "platform/net/id_map.h"
 #include "platform/net/room_events.h"
 #include "platform/net/transport/transport.h"
 #include "platform/net/wire/limits.h"
@@ -114,7 +115,6 @@ public:
 private:
     struct ObjectInfo {
         ActorNumber owner = 0;
-        std::string templateName;
     };
 
     void Emit(const RoomEvent& e);
@@ -140,7 +140,7 @@ private:
     ActorNumber myActor_ = 0;
     ActorNumber masterActor_ = 0;
     std::vector<PlayerInfo> players_;
-    std::unordered_map<ObjectId, ObjectInfo> objects_;
+    IdMap<ObjectInfo> objects_;
     std::deque<std::pair<ObjectId, uint32_t>> grants_;
 
     std::vector<uint8_t> outReliable_;

@@ -27,9 +27,11 @@ std::uint64_t DistanceKey(float distance2, std::size_t index) {
            static_cast<std::uint32_t>(index);
 }
 
+// With half as much again: a world whose body count rises by one now and then (bullets in
+// flight) does not make every sensor grow its lists each time.
 template <class T>
 void ReserveAtLeast(std::vector<T>& v, std::size_t n) {
-    if (v.capacity() < n) v.reserve(n);
+    if (v.capacity() < n) v.reserve(n + n / 2);
 }
 
 }  // namespace
