@@ -150,16 +150,55 @@ struct GameView::Impl {
             WorldText(r, t->text, plane, height, height * PixelsPerUnit(o.Position()), t->color,
                       t->anchor);
         }
-        // Pop-ups turn to the camera, so a number is readable from any side.
+        // Pop-ups turn to the camera, so a number is readable from any side. A pop-up placed
+        // on the display (under a screen canvas) is a notice and is drawn with the display.
         popups.clear();
         if (auto* fx = world.GetSystem<FxSystem>()) fx->Collect(popups);
+        Vector2 screen{static_cast<float>(width), static_cast<float>(height)};
         for (FloatingText* p : popups) {
             if (!p->IsActiveAndEnabled()) continue;
+            if (OnScreenCanvas(p->Object(), screen)) continue;
             Vector3 at = p->Object().Position();
             float height = p->size * std::fabs(p->Object().LossyScale().y);
             glm::mat4 plane = Trs(at, camera.rotation, Vector3::One()) * kFlipY;
             WorldText(r, p->text, plane, height, height * PixelsPerUnit(at), p->CurrentColor(),
                       TextAlignment::MiddleCenter);
+        }
+    }
+
+    static bool OnScreenCanvas(const SceneObject& o, Vector2 screen) {
+        const Canvas* c = LayoutOf(o, screen).canvas;
+        return c && c->space != CanvasSpace::World;
+    }
+
+    // Notices on the display: centred on their anchor's rectangle, moved by their own local
+    // position (the rise) and sized in canvas units, so they scale with the rest of it.
+    void DrawScreenPopups(Renderer& r) {
+        Vector2 screen{static_cast<float>(width), static_cast<float>(height)};
+        r.Paint().BeginScreen(width, height);
+        for (FloatingText* p : popups) {
+            if (!p->IsActiveAndEnabled() || !OnScreenCanvas(p->Object(), screen)) continue;
+            const SceneObject& o = p->Object();
+            const SceneObject* anchor = o.Parent();
+            if (!anchor) continue;
+            RectLayout at = LayoutOf(*anchor, screen);
+            UiRect rect = at.InCanvas();
+            float px = at.pixels;
+            Vector3 rise = o.LocalPosition();
+            Vector2 centre{rect.x + rect.width * 0.5f + rise.x,
+                           rect.y + rect.height * 0.5f + rise.y};
+            float size = p->size * std::fabs(o.LocalScale().y);
+            int pixels = QuantizedPixels(size * px);
+            Color color = p->CurrentColor();
+            if (p->text.empty() || pixels < 2 || color.a <= 0.0f) continue;
+            int w = 0, h = 0;
+            r.Text().Measure(p->text, pixels, w, h);
+            float half = static_cast<float>(std::max(w, 1)) * 0.5f + 4.0f;
+            float line = static_cast<float>(std::max(h, pixels));
+            UiRect box{centre.x * px - half, centre.y * px - line * 0.5f, half * 2.0f, line};
+            r.Paint().DrawText(p->text, FromScreen(box), pixels, color, Align::Center,
+                               Align::Center);
+            ++stats.screenPopups;
         }
     }
 
@@ -323,6 +362,7 @@ void GameView::Draw(Renderer& r, World& world) {
                                flash);
     }
     s.DrawCanvases(r, world, false);
+    s.DrawScreenPopups(r);
     s.DrawDropdown(r, world);
     r.Paint().BeginScreen(s.width, s.height);
 }

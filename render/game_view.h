@@ -16,6 +16,7 @@ class Renderer;
 struct GameViewStats {
     bool overview = false;  // no main camera: the debug overview was used
     int worldLabels = 0;    // 3D texts and pop-ups drawn
+    int screenPopups = 0;   // pop-ups drawn on the display (placed under a screen canvas)
     int widgets = 0;        // interface objects visited
 };
 

@@ -1,6 +1,9 @@
 #include "game/player/random_posisi_karakter.h"
 
+#include <vector>
+
 #include "game/common/room_path.h"
+#include "game/player/player_control.h"
 #include "platform/core/world.h"
 
 namespace arena::game {
@@ -10,24 +13,61 @@ void RandomPosisiKarakter::OnCreate() {
 }
 
 void RandomPosisiKarakter::OnFirstFrame() {
-    SceneObject* point = Posisi();
-    if (!point) return;
     // Alone, SpawnChar has made the character already: it only moves to the point.
     if (!RoomPath::InRoom(GetWorld())) {
-        if (SceneObject* karakter = GetWorld().Find(Karakter)) AcakPosisiTo(*karakter, *point);
+        SceneObject* karakter = GetWorld().Find(Karakter);
+        if (SceneObject* point = Posisi(karakter)) {
+            if (karakter) AcakPosisiTo(*karakter, *point);
+        }
         return;
     }
-    RoomPath::Create(GetWorld(), Karakter, point->Position(), Object().Rotation());
+    if (SceneObject* point = Posisi())
+        RoomPath::Create(GetWorld(), Karakter, point->Position(), Object().Rotation());
 }
 
-SceneObject* RandomPosisiKarakter::Posisi() {
+bool RandomPosisiKarakter::InUse(const SceneObject& point, const SceneObject* except) const {
+    // Every player's game has every character's copy and its synced pose, so the points
+    // taken are known here without asking anyone.
+    thread_local std::vector<PlayerControl*> characters;
+    characters.clear();
+    GetWorld().FindObjectsOfType(characters);
+    const Vector3 at = point.Position();
+    for (PlayerControl* pc : characters) {
+        const SceneObject& o = pc->Object();
+        if (&o == except || !o.ActiveInHierarchy()) continue;
+        const Vector3 d = o.Position() - at;
+        if (d.x * d.x + d.z * d.z < kJarakTerpakai * kJarakTerpakai) return true;
+    }
+    return false;
+}
+
+SceneObject* RandomPosisiKarakter::Posisi(const SceneObject* except) {
     if (Posis.empty()) return nullptr;
-    const int i = GetWorld().GetRandom().PickExcludingLast(static_cast<int>(Posis.size()));
+    const int n = static_cast<int>(Posis.size());
+    // The designers' pick (never the last point) among the points no other character stands
+    // on; the last point only when all of those are taken; the plain pick when all are.
+    thread_local std::vector<int> free;
+    free.clear();
+    const int drawn = n > 1 ? n - 1 : 1;
+    for (int i = 0; i < drawn; ++i) {
+        const SceneObject* p = Posis[static_cast<std::size_t>(i)].Get();
+        if (p && !InUse(*p, except)) free.push_back(i);
+    }
+    if (free.empty() && n > 1) {
+        const SceneObject* last = Posis.back().Get();
+        if (last && !InUse(*last, except)) return Posis.back().Get();
+    }
+    int i = 0;
+    if (free.empty())
+        i = GetWorld().GetRandom().PickExcludingLast(n);
+    else
+        i = free[static_cast<std::size_t>(
+            GetWorld().GetRandom().Range(0, static_cast<int>(free.size())))];
     return Posis[static_cast<std::size_t>(i)].Get();
 }
 
 void RandomPosisiKarakter::AcakPosisi(SceneObject& Obj) {
-    if (SceneObject* point = Posisi()) AcakPosisiTo(Obj, *point);
+    if (SceneObject* point = Posisi(&Obj)) AcakPosisiTo(Obj, *point);
 }
 
 void RandomPosisiKarakter::AcakPosisiTo(SceneObject& obj, const SceneObject& point) {

@@ -20,8 +20,12 @@ public:
     std::string Karakter;
     std::vector<Ref<SceneObject>> Posis;
 
-    // One spawn point; the last one of the list is never drawn (designer-list convention).
-    SceneObject* Posisi();
+    // A character standing closer than this (across the floor) to a point holds it.
+    static constexpr float kJarakTerpakai = 2.0f;
+
+    // One spawn point that no character but `except` holds, while one is free; the last one
+    // of the list is never drawn (designer-list convention) unless all the others are held.
+    SceneObject* Posisi(const SceneObject* except = nullptr);
     void AcakPosisi(SceneObject& Obj);
 
 protected:
@@ -29,6 +33,7 @@ protected:
     void OnFirstFrame() override;
 
 private:
+    bool InUse(const SceneObject& point, const SceneObject* except) const;
     static void AcakPosisiTo(SceneObject& obj, const SceneObject& point);
 };
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/arena/penangkap_jatuh.h"
 #include "game/common/room_path.h"
 #include "game/player/fungsi_tombol.h"
 #include "game/player/kontrol_desktop.h"
@@ -30,7 +31,7 @@ namespace {
 
 using graphics::Primitive;
 
-// The arena: a 60 x 60 floor inside low walls, crates and pillars to dodge around and stand on.
+// The arena: a 60 x 60 floor inside walls, crates and pillars to dodge around and stand on.
 constexpr float kSetengahArena = 30.0f;
 constexpr Color kLantai = Color::Hex(0x3B4A5A);
 constexpr Color kGarisLantai = Color::Hex(0x4F6378);
@@ -51,11 +52,18 @@ void BuildGround(World& w) {
         kit::Shape(line, Primitive::Quad, kGarisLantai, {0.15f, 2 * kSetengahArena, 1.0f})
             .rotation = Quaternion::Euler(90.0f, 0.0f, 0.0f);
     }
-    const float h = 2.0f, t = 1.0f, len = 2 * kSetengahArena + t;
+    // Taller than the highest jump from the tallest crate (a jump peaks about 2.4 m up), so
+    // nobody clears them.
+    const float h = 6.0f, t = 1.0f, len = 2 * kSetengahArena + t;
     kit::Solid(w, "Dinding", "Dinding", {0, h / 2, kSetengahArena + t / 2}, {len, h, t}, kDinding);
     kit::Solid(w, "Dinding", "Dinding", {0, h / 2, -kSetengahArena - t / 2}, {len, h, t}, kDinding);
     kit::Solid(w, "Dinding", "Dinding", {kSetengahArena + t / 2, h / 2, 0}, {t, h, len}, kDinding);
     kit::Solid(w, "Dinding", "Dinding", {-kSetengahArena - t / 2, h / 2, 0}, {t, h, len}, kDinding);
+    // The floor of last resort, well below everything and wider than the arena by far.
+    SceneObject& jatuh = w.CreateObject("PenangkapJatuh");
+    jatuh.SetPosition({0.0f, -30.0f, 0.0f});
+    kit::Box(jatuh, {20 * kSetengahArena, 20.0f, 20 * kSetengahArena}, {}, true);
+    jatuh.AddComponent<game::PenangkapJatuh>();
 }
 
 void BuildObstacles(World& w) {

@@ -15,6 +15,7 @@
 #include "game/player/player_control.h"
 #include "game/tap_arena/en_control.h"
 #include "game/tap_arena/game_system.h"
+#include "game/weapons/weapon_manager.h"
 #include "platform/camera/camera.h"
 #include "platform/core/world.h"
 #include "platform/fx/floating_text.h"
@@ -352,6 +353,44 @@ TEST_F(GameViewTest, OnlineArenaShowsTheCharacterTheArenaTheHealthBarAndTheCount
     for (const char* counter :
          {"TeksDarah", "TeksCoin", "TeksGem", "TeksScore", "Ui_Info_Level", "Ui_Info_Musuh"})
         EXPECT_GT(CountIn(ScreenRectOf(counter), White), 15) << counter;
+}
+
+// The pick-up notice and the reload notice are drawn on the display at their anchors, at the
+// size of the display's text, not as world text at the arena's origin.
+TEST_F(GameViewTest, OnlineArenaNoticesAreDrawnOnTheDisplayAtTheirAnchors) {
+    ASSERT_TRUE(world_.LoadSceneNow("GameOnline"));
+    game::SpawnerMusuhOnline::instance.In(world_)->WaktuSpawn = {1e9f};
+    Draw(30);
+    const int labelsBefore = view_.Stats().worldLabels;
+    std::vector<std::uint8_t> before = pixels_;
+    {
+        WorldScope scope(world_);
+        game::GameSystemOnline::instance.In(world_)->SpawnTulisanInfo("+5 Koin");
+        SceneObject* player = world_.FindWithTag("Player");
+        ASSERT_NE(player, nullptr);
+        auto* wm = player->GetComponent<game::WeaponManager>();
+        ASSERT_NE(wm, nullptr);
+        wm->Tembakan[0].Peluru = {1.0f, 30.0f};
+        wm->PaksaReload(0);
+    }
+    Draw(1);
+    Save("arena_notices.png");
+    EXPECT_EQ(view_.Stats().screenPopups, 2) << "both notices on the display";
+    EXPECT_EQ(view_.Stats().worldLabels, labelsBefore) << "neither drawn in the world";
+
+    // Text pixels inside a band around each anchor, a line of display text high; little
+    // changes elsewhere in the picture.
+    int inside = 0;
+    for (const char* name : {"TempatInfoKecil", "TempatInfoReload"}) {
+        arena::Rect at = ScreenRectOf(name);
+        float cx = at.x + at.width * 0.5f, cy = kHeight - (at.y + at.height * 0.5f);
+        int n = Changed(before, pixels_, cx, cy, static_cast<int>(at.height));
+        EXPECT_GT(n, 40) << name;
+        inside += n;
+    }
+    int whole =
+        Changed(before, pixels_, kWidth / 2.0f, kHeight / 2.0f, std::max(kWidth, kHeight) / 2);
+    EXPECT_LT(whole - inside, whole / 2) << "the notices do not fill the view";
 }
 
 // An enemy of the online arena in front of the character: its body, and over it the health

@@ -1,11 +1,13 @@
 // The character in a room of the real room service (in-memory transport), several players'
 // games side by side, each entering through the lobby as a real run does.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
 
 #include "game/arena/stored_profile.h"
 #include "game/enemies/sistem_spawn_area.h"
+#include "game/player/random_posisi_karakter.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/input/input_script.h"
@@ -205,6 +207,44 @@ TEST_F(ArenaRoom, StateUpdatesWithBadNumbersAreDroppedWhole) {
     send(good);
     EXPECT_NEAR(copy->Object().Position().x, 4.0f, 1e-4f);
     EXPECT_FLOAT_EQ(anim->GetFloat("X"), -0.25f);
+}
+
+// Each arriving player's game sees where the others stand and takes a free point: four
+// players on the four drawn points, the fifth on the last one, kept for when all are held.
+// A restart keeps clear of the points held by the others too.
+TEST_F(ArenaRoom, EveryPlayerStartsOnAPointNoOtherCharacterHolds) {
+    std::vector<Game*> games;
+    for (const char* name : {"Ana", "Budi", "Citra", "Dewi", "Eka"})
+        games.push_back(&Join(name, 0));
+    Frame(20);
+    auto* posisi = games.front()->world.FindObjectOfType<game::RandomPosisiKarakter>();
+    ASSERT_NE(posisi, nullptr);
+    ASSERT_EQ(posisi->Posis.size(), 5u);
+    auto pointOf = [&](Vector3 at) {
+        for (std::size_t i = 0; i < posisi->Posis.size(); ++i) {
+            Vector3 d = posisi->Posis[i]->Position() - at;
+            if (d.x * d.x + d.z * d.z < 0.25f) return static_cast<int>(i);
+        }
+        return -1;
+    };
+    std::vector<int> taken;
+    for (Game* g : games) {
+        const int p = pointOf(Mine(*g).Object().Position());
+        ASSERT_GE(p, 0) << "actor " << g->net->LocalActor() << " stands on a spawn point";
+        EXPECT_EQ(std::count(taken.begin(), taken.end(), p), 0)
+            << "point " << p << " handed out twice";
+        taken.push_back(p);
+    }
+    EXPECT_EQ(taken.back(), 4) << "the last point only once the others are held";
+    // Ana leaves her point for the middle and restarts: the only free point is hers.
+    Game& a = *games.front();
+    const int hers = taken.front();
+    In(a, [&] { Mine(a).Object().SetPosition({0.0f, 0.05f, 8.0f}); });
+    Frame(30);
+    for (int i = 0; i < 8; ++i) {
+        In(a, [&] { posisi->AcakPosisi(Mine(a).Object()); });
+        EXPECT_EQ(pointOf(Mine(a).Object().Position()), hers);
+    }
 }
 
 TEST_F(ArenaRoom, SharedPickUpVanishesForAllAndPaysOnlyThePicker) {

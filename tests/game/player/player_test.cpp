@@ -1,4 +1,5 @@
 // The player's character in single-player play, on the real arena scene and the real engine.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "platform/net/engine/network_system.h"
 #include "platform/ui/text.h"
 #include "scenes/arena/character.h"
+#include "scenes/arena/enemies.h"
 #include "scenes/arena/game_online.h"
 #include "scenes/arena/pickups.h"
 #include "scenes/arena/weapons.h"
@@ -291,6 +293,67 @@ TEST_F(ArenaPlayer, JumpRisesLandsOnTheFloorAndPlaysTheJumpSound) {
     EXPECT_GT(top, y0 + 1.0f);
     EXPECT_FALSE(anim->GetBool("Loncat"));
     EXPECT_FLOAT_EQ(pc->JumpTimer(), 0.0f);
+}
+
+// The top of the highest box collider of the objects named `name`.
+float HighestTop(World& w, std::string_view name) {
+    float top = -1e9f;
+    for (const auto& o : w.Objects())
+        if (o->Name() == name)
+            if (auto* box = o->GetComponent<BoxCollider>())
+                top = std::max(top, o->Position().y + box->center.y + box->size.y * 0.5f);
+    return top;
+}
+
+TEST_F(ArenaPlayer, NoJumpFromTheTallestCrateClearsTheWalls) {
+    Start();
+    Step(30);
+    const float y0 = Me().Position().y;
+    ft->Btn_Loncat();
+    float peak = 0.0f;
+    for (int i = 0; i < 180; ++i) {
+        Step();
+        peak = std::max(peak, Me().Position().y - y0);
+        if (pc->BisaLoncat) break;
+    }
+    EXPECT_GT(peak, 1.0f) << "the jump was made";
+    RecordProperty("jump_peak_m", std::to_string(peak));
+    const float crate = HighestTop(*w, "Peti");
+    const float wall = HighestTop(*w, "Dinding");
+    // The feet at the highest point of a jump from the tallest crate stay well under the top.
+    EXPECT_LT(crate + peak + 0.5f, wall)
+        << "jump peak " << peak << " m, tallest crate " << crate << " m, walls " << wall << " m";
+}
+
+TEST_F(ArenaPlayer, ACharacterThatFallsOutOfTheArenaIsBackOnASpawnPointAtRest) {
+    Start();
+    Step(30);
+    auto* posisi = w->FindObjectOfType<game::RandomPosisiKarakter>();
+    ASSERT_NE(posisi, nullptr);
+    Me().SetPosition({45.0f, 3.0f, 0.0f});  // past the east wall, over nothing
+    bool back = false;
+    for (int i = 0; i < 6 * 60 && !back; ++i) {
+        Step();
+        for (const Ref<SceneObject>& p : posisi->Posis)
+            if (Distance(Me().Position(), p->Position()) < 0.5f) back = true;
+    }
+    ASSERT_TRUE(back) << "still falling at " << Me().Position().y;
+    EXPECT_GT(Me().GetComponent<Rigidbody>()->Velocity().y, -1.0f) << "the fall's speed is gone";
+    Step(60);
+    EXPECT_NEAR(Me().Position().y, 0.0f, 0.3f) << "stands on the floor";
+    EXPECT_LT(std::fabs(Me().Position().x), 30.0f);
+}
+
+TEST_F(ArenaPlayer, AnEnemyThatFallsOutOfTheArenaIsRemovedAndTheSpawnerCountsItGone) {
+    Start();
+    SceneObject* enemy = w->Instantiate(scenes::kMusuhCepat, {45.0f, -25.0f, 0.0f});
+    ASSERT_NE(enemy, nullptr);
+    Ref<SceneObject> ref(enemy);
+    Step(5);
+    EXPECT_FALSE(ref) << "removed";
+    std::vector<SceneObject*> tagged;
+    w->FindAllWithTag("Enemy", tagged);
+    for (SceneObject* o : tagged) EXPECT_NE(o, enemy);
 }
 
 TEST_F(ArenaPlayer, LandingOnAnUnlistedSurfaceWaitsForTheTenSecondTimer) {
