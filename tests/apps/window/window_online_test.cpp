@@ -39,9 +39,12 @@ TEST(WindowOnline, TheWindowJoinsARoomThroughTheLobbyAndPlaysInTheArena) {
     const auto dir = std::filesystem::temp_directory_path() /
                      ("arena-window-online-" + std::to_string(static_cast<long>(getpid())));
     std::filesystem::create_directories(dir);
+    // Mesa's driver keeps a few blocks past unloading that the leak checker would report from
+    // code it cannot name (as for the window's screenshot test).
     const std::string env =
-        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ARENA_APP_KEY=" + std::string(kKey) +
-        " ARENA_PROFILE_PATH=" + (dir / "profile.sqlite").string() + " ";
+        "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
+        "ARENA_APP_KEY=" +
+        std::string(kKey) + " ARENA_PROFILE_PATH=" + (dir / "profile.sqlite").string() + " ";
     // Offscreen frames are not paced; enough of them for the lobby's round trips on loopback.
     Outcome o =
         RunCommand(env + ARENA_WINDOW_BINARY + " --online 127.0.0.1:" + std::to_string(port) +
