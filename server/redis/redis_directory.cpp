@@ -518,18 +518,30 @@ Seat RedisDirectory::DoCreate(const std::string& name, uint8_t maxPlayers, bool 
     if (!context_) return Unavailable();
     // The least loaded worker of the live nodes, as of the last renewal and what was placed
     // since; this node itself when it knows of no other.
-    // Among the least loaded, this node's own workers first: the client needs no new host.
+    // This node's least loaded worker, unless another node is plainly less loaded. Other
+    // nodes' loads are up to a renewal old, so picking the global minimum would send every
+    // creation of that second to the one node that looked idle; clients spread over the nodes
+    // already, and a room here needs no redirect.
     NodeInfo* best = nullptr;
     size_t bestShard = 0;
+    NodeInfo* mine = nullptr;
+    size_t mineShard = 0;
     for (NodeInfo& n : nodes_) {
         for (size_t k = 0; k < n.ports.size(); ++k) {
-            const bool mine = n.id == settings_.nodeId;
-            if (!best || n.loads[k] < best->loads[bestShard] ||
-                (n.loads[k] == best->loads[bestShard] && mine && best->id != settings_.nodeId)) {
+            if (!best || n.loads[k] < best->loads[bestShard]) {
                 best = &n;
                 bestShard = k;
             }
+            if (n.id == settings_.nodeId && (!mine || n.loads[k] < mine->loads[mineShard])) {
+                mine = &n;
+                mineShard = k;
+            }
         }
+    }
+    constexpr int64_t kSlackPlayers = 100;  // a burst of creations within one renewal
+    if (mine && mine->loads[mineShard] <= best->loads[bestShard] * 3 / 2 + kSlackPlayers) {
+        best = mine;
+        bestShard = mineShard;
     }
     NodeInfo self{settings_.nodeId, settings_.publicHost, settings_.shardPorts,
                   std::vector<int64_t>(settings_.shardPorts.size(), 0)};

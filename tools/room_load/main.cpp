@@ -2,6 +2,7 @@
 // See Usage() or docs/room-service.md. Bots run in their own processes, pinned to other cores
 // than the service's, so that they are not what is measured.
 #include <fcntl.h>
+#include <hiredis/hiredis.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +47,8 @@ const char* Usage() {
            "            peak and once every room has closed\n"
            "\n"
            "  --rooms N (20)  --procs N bot processes (2)  --seconds N of traffic (3)\n"
+           "  --nodes N services sharing a directory in a redis-server of the run's own (1);\n"
+           "            bot processes spread over them  --redis-cpu N pins Redis\n"
            "  --workers N service worker hosts (1)  --service-cpu N pins the service (not pinned)\n"
            "  --service PATH (the room-service beside this tool's build)  --port P\n"
            "  --max-peers N ENet peer slots for both (bots + 16)  --pin-bots (one core each)\n"
@@ -209,7 +212,19 @@ int RunServiceBots(const Args& a) {
         nextBeat[i] = startNs + static_cast<int64_t>(phase() % kSecond);
     }
     std::vector<uint8_t> payload(kStateBytes, 0xab);
+    // Between rounds the process sleeps until its next send, at most a millisecond (which
+    // bounds what the wait adds to a measured latency), so a bot process does not hold a core
+    // and a run's capacity does not depend on where the bots run.
+    constexpr int64_t kMaxNapNs = 1'000'000;
     while (NowNs() < stopNs + kDrainNs) {
+        const int64_t before = NowNs();
+        int64_t next = before + kMaxNapNs;
+        for (size_t i = 0; i < bots.size(); ++i) {
+            if (bots[i]->object && before < stopNs) {
+                next = std::min({next, nextState[i], nextBeat[i]});
+            }
+        }
+        if (next > before) std::this_thread::sleep_for(std::chrono::nanoseconds(next - before));
         const int64_t now = NowNs();
         for (size_t i = 0; i < bots.size(); ++i) {
             ServiceBot& b = *bots[i];
@@ -361,6 +376,9 @@ struct Figures {
     double cpuMicrosPerMessage = 0;
     Tally tally;
     double beatP50 = 0, beatP99 = 0, beatMax = 0, stateP50 = 0, stateP99 = 0;
+    std::vector<double> nodeCpu;  // each node's share of `cpu`, with --nodes
+    std::vector<long> nodeRooms;  // the rooms whose bots reached each node
+    double redisCpu = -1;         // the shared directory's, with --nodes
 };
 
 bool Measure(const Args& a, bool relay, Figures& f) {
@@ -380,40 +398,79 @@ bool Measure(const Args& a, bool relay, Figures& f) {
         return false;
     }
 
-    pid_t server;
+    // With --nodes N, N services share a directory in a redis-server of this run's own; each
+    // bot process talks to one node, so the rooms spread over the nodes.
+    const long nodes = relay ? 1 : std::clamp(GetLong(a, "nodes", 1), 1L, 16L);
+    const long nodeStride = workers + 1;
+    std::vector<pid_t> servers;
+    pid_t redis = -1;
+    const std::string redisPort = std::to_string(std::stol(port) + 1000);
     if (relay) {
-        server = Spawn({SelfPath(), "relay", "--port", port, "--max-peers", maxPeers},
-                       static_cast<int>(serviceCpu));
+        servers.push_back(Spawn({SelfPath(), "relay", "--port", port, "--max-peers", maxPeers},
+                                static_cast<int>(serviceCpu)));
     } else {
-        // One worker is one core: pinned only then, so that more workers can spread.
-        server = Spawn(
-            {ServicePath(a), "--address", "127.0.0.1", "--port", port, "--workers",
-             std::to_string(workers), "--max-connections", std::to_string(std::stol(maxPeers) - 16),
-             "--log-level", a.count("service-log") ? "info" : "warn", "--stats-interval",
-             a.count("service-log") ? "5" : "0"},
-            workers == 1 ? static_cast<int>(serviceCpu) : -1);
+        if (nodes > 1) {
+            redis = Spawn({GetString(a, "redis-server", "/usr/bin/redis-server"), "--port",
+                           redisPort, "--bind", "127.0.0.1", "--save", "", "--appendonly", "no",
+                           "--dir", dir, "--logfile", "/dev/null"},
+                          static_cast<int>(GetLong(a, "redis-cpu", -1)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        for (long k = 0; k < nodes; ++k) {
+            std::vector<std::string> args = {ServicePath(a),
+                                             "--address",
+                                             "127.0.0.1",
+                                             "--port",
+                                             std::to_string(std::stol(port) + k * nodeStride),
+                                             "--workers",
+                                             std::to_string(workers),
+                                             "--max-connections",
+                                             std::to_string(std::stol(maxPeers) - 16),
+                                             "--log-level",
+                                             a.count("service-log") ? "info" : "warn",
+                                             "--stats-interval",
+                                             a.count("service-log") ? "5" : "0"};
+            if (nodes > 1) {
+                args.insert(args.end(), {"--redis-url", "redis://127.0.0.1:" + redisPort,
+                                         "--node-id", "node" + std::to_string(k)});
+            }
+            // One worker is one core: pinned only then, so that more workers can spread.
+            servers.push_back(Spawn(
+                args, workers == 1 && serviceCpu >= 0 ? static_cast<int>(serviceCpu + k) : -1));
+        }
     }
+    const pid_t server = servers.front();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto stopAll = [&] {
+        for (pid_t s : servers) kill(s, SIGTERM);
+        for (pid_t s : servers) waitpid(s, nullptr, 0);
+        if (redis > 0) {
+            kill(redis, SIGTERM);
+            waitpid(redis, nullptr, 0);
+        }
+    };
 
     // Made after the service started, so that only the bots hold their ends.
     int ready[2], go[2];
     if (pipe(ready) != 0 || pipe(go) != 0) {
         std::perror("room-load");
-        kill(server, SIGTERM);
-        waitpid(server, nullptr, 0);
+        stopAll();
         return false;
     }
     std::vector<pid_t> bots;
     std::vector<std::string> outs;
     long firstRoom = 0;
+    f.nodeRooms.assign(static_cast<size_t>(nodes), 0);
     for (long p = 0; p < procs; ++p) {
         const long share = rooms / procs + (p < rooms % procs ? 1 : 0);
+        const std::string botPort = std::to_string(std::stol(port) + (p % nodes) * nodeStride);
+        f.nodeRooms[static_cast<size_t>(p % nodes)] += share;
         outs.push_back(std::string(dir) + "/" + std::to_string(p));
         // Pinned bots cannot move off a core that something else is using: only on request.
         int cpu = pinBots ? static_cast<int>((std::max(serviceCpu, 0L) + 1 + p) % cores) : -1;
         if (cpu >= 0 && cpu == serviceCpu) cpu = static_cast<int>((cpu + 1) % cores);
         bots.push_back(
-            Spawn({SelfPath(), relay ? "relay-bots" : "bots", "--port", port, "--rooms",
+            Spawn({SelfPath(), relay ? "relay-bots" : "bots", "--port", botPort, "--rooms",
                    std::to_string(share), "--first-room", std::to_string(firstRoom), "--seconds",
                    std::to_string(seconds), "--ready-fd", std::to_string(ready[1]), "--go-fd",
                    std::to_string(go[0]), "--out", outs.back()},
@@ -437,14 +494,39 @@ bool Measure(const Args& a, bool relay, Figures& f) {
     const int64_t warm = std::min<int64_t>(kSecond, seconds * kSecond / 4);
     const int64_t stopNs = startNs + seconds * kSecond;
     while (NowNs() < startNs + warm) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const double cpu0 = CpuSeconds(server);
+    std::vector<double> cpu0;
+    for (pid_t s : servers) cpu0.push_back(CpuSeconds(s));
+    const double redis0 = redis > 0 ? CpuSeconds(redis) : 0;
     const int64_t t0 = NowNs();
     while (NowNs() < stopNs) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    f.cpu = (CpuSeconds(server) - cpu0) / ((NowNs() - t0) / 1e9);
+    const double window = (NowNs() - t0) / 1e9;
+    f.cpu = 0;
+    for (size_t k = 0; k < servers.size(); ++k) {
+        f.nodeCpu.push_back((CpuSeconds(servers[k]) - cpu0[k]) / window);
+        f.cpu += f.nodeCpu.back();
+    }
+    if (redis > 0) {
+        f.redisCpu = (CpuSeconds(redis) - redis0) / window;
+        // Where each room lives, from the directory itself: a room may sit on another node
+        // than the one its bots reached.
+        f.nodeRooms.assign(static_cast<size_t>(nodes), 0);
+        const timeval tv{1, 0};
+        if (redisContext* c = redisConnectWithTimeout("127.0.0.1", std::stoi(redisPort), tv)) {
+            for (long r = 0; !c->err && r < rooms; ++r) {
+                auto* reply =
+                    static_cast<redisReply*>(redisCommand(c, "HGET arena:room:load%ld node", r));
+                if (!reply) break;
+                long k = -1;
+                if (reply->type == REDIS_REPLY_STRING) std::sscanf(reply->str, "node%ld", &k);
+                if (k >= 0 && k < nodes) ++f.nodeRooms[static_cast<size_t>(k)];
+                freeReplyObject(reply);
+            }
+            redisFree(c);
+        }
+    }
     f.rssKiB = RssKiB(server);
     for (pid_t b : bots) waitpid(b, nullptr, 0);
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
+    stopAll();
 
     f.relay = relay;
     f.rooms = rooms;
@@ -486,6 +568,14 @@ void Print(const Figures& f) {
         static_cast<unsigned long long>(t.statesReceived),
         static_cast<unsigned long long>(t.statesSent * (kBotsPerRoom - 1)), f.stateP50, f.stateP99,
         static_cast<unsigned long long>(t.disconnects));
+    if (f.redisCpu >= 0) {
+        std::printf("  nodes:");
+        for (size_t k = 0; k < f.nodeCpu.size(); ++k) {
+            std::printf(" node%zu cpu=%.1f%% rooms=%ld", k, f.nodeCpu[k] * 100, f.nodeRooms[k]);
+        }
+        std::printf(" | redis cpu=%.2f%% (%.2f%% of the nodes')\n", f.redisCpu * 100,
+                    f.cpu > 0 ? f.redisCpu / f.cpu * 100 : 0);
+    }
     std::fflush(stdout);
 }
 
