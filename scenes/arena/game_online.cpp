@@ -10,12 +10,16 @@
 #include "game/player/random_posisi_karakter.h"
 #include "game/player/spawn_char.h"
 #include "game/ui/follow_xz.h"
+#include "game/ui/tata_letak_sentuh.h"
 #include "game/weapons/tombol_ganti_senjata.h"
 #include "platform/camera/camera.h"
 #include "platform/core/world.h"
 #include "platform/fx/shake_rig.h"
 #include "platform/net/engine/network_system.h"
 #include "platform/ui/button.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/touch_drag_field.h"
+#include "platform/ui/virtual_joystick.h"
 #include "scenes/arena/areas.h"
 #include "scenes/arena/character.h"
 #include "scenes/arena/enemies.h"
@@ -162,6 +166,15 @@ void BuildControls(World& w, const ArenaHud& hud) {
         b->onClick.Add(&fungsi, &game::FungsiTombol::GantiSenjata, i);
         if (hud.senjata) b->onClick.Add(hud.senjata, &game::TombolGantiSenjata::GantiWarna, i + 1);
     }
+    // The player's touch layout from the settings: size, opacity, the left-hand mirror.
+    w.BuildObject("TataLetakSentuh", [&](SceneObject& o) {
+        auto& tata = o.AddComponent<game::TataLetakSentuh>();
+        for (SceneObject* c : {&tembak.Object(), &loncat.Object(), &pakai.Object()})
+            tata.Kontrol.emplace_back(c->GetComponent<RectTransform>());
+        if (hud.joystick) tata.Kontrol.emplace_back(hud.joystick->GetComponent<RectTransform>());
+        for (TouchDragField* f : {hud.touchField, hud.touchField2})
+            if (f) tata.Kontrol.emplace_back(f->GetComponent<RectTransform>());
+    });
 }
 
 // Where another player's objects may be: the arena with room for a jump, a fall off the edge

@@ -9,6 +9,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/input/input_system.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
@@ -245,6 +246,35 @@ TEST_F(RewardTest, PauseStopsTheGameAndBackKeyResumesOrLeaves) {
     Call([&] { world.FindObjectOfType<MenuJeda>()->Btn_KeMenu(); });
     ASSERT_TRUE(StepUntil([&] { return world.SceneName() == scenes::kMainMenuScene; }, 2.0f));
     EXPECT_EQ(world.TimeScale(), 1.0f);
+}
+
+// The settings' touch layout: bigger, fainter and mirrored for the left hand.
+TEST_F(RewardTest, TheTouchLayoutFollowsTheSettings) {
+    Start();
+    auto rectOf = [&](const char* name) {
+        return world.Find(name)->GetComponent<RectTransform>()->ScreenRect();
+    };
+    const Rect fire = rectOf("Btn_Tembak");
+    const Rect stick = rectOf("JoystickKiri");
+    const float alpha = world.Find("Btn_Tembak")->GetComponent<Image>()->color.a;
+    settings::SetTouchSize(Store(), 1.5f);
+    settings::SetTouchOpacity(Store(), 0.5f);
+    Start();
+    EXPECT_NEAR(rectOf("Btn_Tembak").width, fire.width * 1.5f, 1.0f);
+    EXPECT_NEAR(world.Find("Btn_Tembak")->GetComponent<Image>()->color.a, alpha * 0.5f, 1e-4f);
+    settings::SetTouchSize(Store(), 1.0f);
+    settings::SetTouchOpacity(Store(), 1.0f);
+    settings::SetLeftHanded(Store(), true);
+    Start();
+    const Rect fire2 = rectOf("Btn_Tembak");
+    const Rect stick2 = rectOf("JoystickKiri");
+    const float width = world.GetSystem<InputSystem>()->ScreenWidth();
+    // Mirrored: the fire button's middle where the stick side was, and the other way round.
+    EXPECT_NEAR(fire2.Center().x, width - fire.Center().x, 2.0f);
+    EXPECT_NEAR(stick2.Center().x, width - stick.Center().x, 2.0f);
+    EXPECT_LT(fire2.Center().x, width / 2);
+    EXPECT_GT(stick2.Center().x, width / 2);
+    EXPECT_LT(rectOf("TouchField").Center().x, width / 2);
 }
 
 }  // namespace
