@@ -31,6 +31,14 @@ public:
         entries_.erase(it);
         return true;
     }
+    template <class Pred>
+    void EraseIf(Pred&& pred) {
+        std::erase_if(entries_, [&](const Entry& e) { return pred(e.second); });
+    }
+    template <class F>
+    void ForEach(F&& f) const {
+        for (const Entry& e : entries_) f(e.first, e.second);
+    }
     void Clear() { entries_.clear(); }
 
 private:

@@ -464,8 +464,9 @@ void NetworkSystem::ChangeOwner(const ObjectOwnerChanged& changed) {
 }
 
 void NetworkSystem::DropRoomObjects() {
-    for (const auto& [id, ref] : objects_.Entries())
+    objects_.ForEach([this](ObjectId, const Ref<NetworkIdentity>& ref) {
         if (NetworkIdentity* ident = ref.Get()) world_.Destroy(ident->Object());
+    });
     objects_.Clear();
     deferred_.clear();
 }

@@ -1,55 +1,33 @@
 #pragma once
 
-#include <algorithm>
-#include <utility>
-#include <vector>
-
 #include "platform/core/ref.h"
-#include "platform/net/room_events.h"
+#include "platform/net/id_map.h"
 
 namespace arena::net {
 
 class NetworkIdentity;
 
-// The networked objects of one world by id: a sorted vector, so creating and destroying
-// objects allocates nothing once it has held as many (ids mostly grow, so most inserts land at
-// the end).
+// The networked objects of one world by id (see IdMap: no allocation in steady play).
 class ObjectTable {
 public:
-    using Entry = std::pair<ObjectId, Ref<NetworkIdentity>>;
-
     NetworkIdentity* Find(ObjectId id) const {
-        auto it = Lower(id);
-        return it != entries_.end() && it->first == id ? it->second.Get() : nullptr;
+        const Ref<NetworkIdentity>* ref = map_.Find(id);
+        return ref ? ref->Get() : nullptr;
     }
-    void Set(ObjectId id, Ref<NetworkIdentity> ref) {
-        auto it = Lower(id);
-        if (it != entries_.end() && it->first == id)
-            it->second = std::move(ref);
-        else
-            entries_.insert(it, Entry{id, std::move(ref)});
-    }
-    void Erase(ObjectId id) {
-        auto it = Lower(id);
-        if (it != entries_.end() && it->first == id) entries_.erase(it);
-    }
+    void Set(ObjectId id, Ref<NetworkIdentity> ref) { map_.Set(id, std::move(ref)); }
+    void Erase(ObjectId id) { map_.Erase(id); }
     // Forgets the entries whose object is gone.
     void Prune() {
-        std::erase_if(entries_, [](const Entry& e) { return !e.second; });
+        map_.EraseIf([](const Ref<NetworkIdentity>& r) { return !r; });
     }
-    void Clear() { entries_.clear(); }
-    const std::vector<Entry>& Entries() const { return entries_; }
+    void Clear() { map_.Clear(); }
+    template <class F>
+    void ForEach(F&& f) const {
+        map_.ForEach(f);
+    }
 
 private:
-    std::vector<Entry>::const_iterator Lower(ObjectId id) const {
-        return std::lower_bound(entries_.begin(), entries_.end(), id,
-                                [](const Entry& e, ObjectId v) { return e.first < v; });
-    }
-    std::vector<Entry>::iterator Lower(ObjectId id) {
-        return std::lower_bound(entries_.begin(), entries_.end(), id,
-                                [](const Entry& e, ObjectId v) { return e.first < v; });
-    }
-    std::vector<Entry> entries_;
+    IdMap<Ref<NetworkIdentity>> map_;
 };
 
 }  // namespace arena::net
