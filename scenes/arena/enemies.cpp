@@ -157,19 +157,14 @@ game::En_DarahMusuh& BuildHealthBar(SceneObject& root, float height, const Enemy
     canvas.space = CanvasSpace::World;
     face.AddComponent<RectTransform>().sizeDelta = {1040.0f, 110.0f};
 
-    SceneObject& back = w.CreateObject("Latar", &face);
-    back.AddComponent<RectTransform>().Stretch();
-    back.AddComponent<Image>().color = kLatarBar;
-    SceneObject& fill = w.CreateObject("Darah", &back);
-    auto& fillRect = fill.AddComponent<RectTransform>();
-    fillRect.Place({0.0f, 0.5f}, {20.0f, 0.0f}, {1000.0f, 71.6f}, {0.0f, 0.5f});
-    fill.AddComponent<Image>().color = kIsiBar;
-    SceneObject& label = w.CreateObject("TeksNamaMusuh", &face);
-    label.AddComponent<RectTransform>().Place({0.5f, 1.0f}, {0.0f, 110.0f}, {1200.0f, 200.0f});
-    Text& name = label.AddComponent<Text>("");
-    name.fontSize = 170;
+    kit::Cover(face, "Latar").AddComponent<Image>().color = kLatarBar;
+    Image& fill =
+        kit::Panel(*face.FindChild("Latar"), "Darah",
+                   {{0.0f, 0.5f}, {20.0f, 0.0f}, {1000.0f, 71.6f}, {0.0f, 0.5f}}, kIsiBar);
+    auto& fillRect = *fill.Object().GetComponent<RectTransform>();
+    Text& name = kit::Label(face, "TeksNamaMusuh", "",
+                            {{0.5f, 1.0f}, {0.0f, 110.0f}, {1200.0f, 200.0f}}, 170);
     name.color = Color::White();
-    name.alignment = TextAlignment::MiddleCenter;
 
     auto& ui = bar.AddComponent<game::En_DarahMusuh>();
     ui.Darah = &fillRect;
@@ -248,9 +243,7 @@ void BuildEnemy(SceneObject& root, const EnemyDef& d,
     SceneObject& area = w.CreateObject("AreaSerangan", &root);
     area.SetTag(d.blowTag);
     area.SetLocalPosition({0.0f, 0.9f * s, 0.75f * s});
-    auto& hit = area.AddComponent<SphereCollider>();
-    hit.isTrigger = true;
-    hit.radius = 0.55f * s;
+    kit::Sphere(area, 0.55f * s, {}, true);
     area.SetActive(false);
 
     auto& animator = root.AddComponent<Animator>(controller);

@@ -1,6 +1,7 @@
 // The enemy in single-player play on the real engine: its chase, its damage list, its bar,
 // its death, and the wave spawner with its levels.
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,16 @@ TEST_F(EnemyTest, TheBarShowsFullAtFirstAndHidesFiveSecondsLaterWhateverTheHits)
     Run(0.3f);
     EXPECT_TRUE(BarShown(e)) << "the next hit shows it again";
     EXPECT_NEAR(BarWidth(e), -20.0f * 1000.0f / 180.0f, 0.01f) << "not clamped";
+}
+
+TEST_F(EnemyTest, EachCopyDrawsItsNameFromTheListButNeverTheLastOne) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 40; ++i) {
+        En_Control_Online& e = Enemy(scenes::kMusuhCepat, {float(i % 8) * 3.0f - 12.0f, 0, 5});
+        Step();
+        seen.insert(e.Ui_Darah->TeksNamaMusuh->text);
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"Gigit", "Lincah", "Kilat"}));
 }
 
 TEST_F(EnemyTest, AKillingHitPaysOnceDiesWithItsStepsAndIsRemovedThreeSecondsLater) {
