@@ -7,6 +7,7 @@
 #include "game/arena/game_system_online.h"
 #include "game/enemies/en_darah_musuh.h"
 #include "game/enemies/spawner_musuh_online.h"
+#include "game/tap_arena/designer_lists.h"
 #include "game/ui/kumpulan_suara.h"
 #include "game/weapons/sirak_auto_destroy.h"
 #include "platform/anim/animator.h"
@@ -370,22 +371,16 @@ void En_Control_Online::SpawnItem(const std::string& Obj) {
     GetWorld().Instantiate(Obj, Object().Position(), Object().Rotation());
 }
 
-audio::ClipPtr En_Control_Online::Pick(const std::vector<audio::ClipPtr>& clips) {
-    if (clips.empty()) return nullptr;
-    const int i = GetWorld().GetRandom().PickExcludingLast(static_cast<int>(clips.size()));
-    return clips[static_cast<std::size_t>(i)];
-}
-
 audio::ClipPtr En_Control_Online::SuaraHit() {
-    return Pick(S_OnHit);
+    return designer::PickClip(GetWorld(), S_OnHit);
 }
 
 audio::ClipPtr En_Control_Online::SuaraMati() {
-    return Pick(S_OnDead);
+    return designer::PickClip(GetWorld(), S_OnDead);
 }
 
 audio::ClipPtr En_Control_Online::SuaraHancur() {
-    return Pick(S_OnDestroy);
+    return designer::PickClip(GetWorld(), S_OnDestroy);
 }
 
 void En_Control_Online::WriteFields(FieldWriter& out) const {

@@ -129,7 +129,6 @@ private:
     void SetDriving(bool driving);
     void WatchProgress(SceneObject& target);
     void Reseat(Vector3 toward);
-    audio::ClipPtr Pick(const std::vector<audio::ClipPtr>& clips);
 
     // Hits come from any player; the driving copy names the killer and takes the pushes.
     RoomMessage<std::int32_t> tertembak_{"Tertembak", net::Sender::Anyone};

@@ -1,5 +1,6 @@
 #include "game/enemies/en_darah_musuh.h"
 
+#include "game/tap_arena/designer_lists.h"
 #include "platform/core/world.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/rect_size_tween.h"
@@ -24,9 +25,8 @@ void En_DarahMusuh::OnCreate() {
 void En_DarahMusuh::OnFirstFrame() {
     Text* label = TeksNamaMusuh.Get();
     if (!label || KumpulanNamaMusuh.empty()) return;
-    const int n = static_cast<int>(KumpulanNamaMusuh.size());
-    label->text =
-        KumpulanNamaMusuh[static_cast<std::size_t>(GetWorld().GetRandom().PickExcludingLast(n))];
+    label->text = KumpulanNamaMusuh[static_cast<std::size_t>(
+        designer::Pick(GetWorld(), KumpulanNamaMusuh.size()))];
 }
 
 void En_DarahMusuh::SetDarah(int darah, int maxdarah) {

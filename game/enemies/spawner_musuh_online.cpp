@@ -5,6 +5,7 @@
 
 #include "game/arena/game_system_online.h"
 #include "game/enemies/kumbra_test_duduk.h"
+#include "game/tap_arena/designer_lists.h"
 #include "platform/anim/clip_player.h"
 #include "platform/core/world.h"
 #include "platform/input/input_system.h"
@@ -96,13 +97,11 @@ void SpawnerMusuhOnline::SpawnMusuh() {
     if (usable_.empty() || level < 0) return;
     const std::vector<std::string>& templates = GameLevel[static_cast<std::size_t>(level)].ObjMusuh;
     if (templates.empty()) return;
-    Random& random = world.GetRandom();
-    SceneObject* point = usable_[static_cast<std::size_t>(
-                                     random.PickExcludingLast(static_cast<int>(usable_.size())))]
-                             .Get();
+    SceneObject* point =
+        usable_[static_cast<std::size_t>(designer::Pick(world, usable_.size()))].Get();
     if (!point) return;
-    const std::string& name = templates[static_cast<std::size_t>(
-        random.PickExcludingLast(static_cast<int>(templates.size())))];
+    const std::string& name =
+        templates[static_cast<std::size_t>(designer::Pick(world, templates.size()))];
     const Vector3 at = point->Position();
     const Quaternion turned{0.0f, -1.0f, 0.0f, 0.0f};  // a half turn about up
     RoomPath::CreateForRoom(world, name, at, turned);
@@ -140,9 +139,7 @@ void SpawnerMusuhOnline::ShowLabels() {
 }
 
 audio::ClipPtr SpawnerMusuhOnline::SuaraSpawn() {
-    if (S_OnSpawnEnemy.empty()) return nullptr;
-    const int n = static_cast<int>(S_OnSpawnEnemy.size());
-    return S_OnSpawnEnemy[static_cast<std::size_t>(GetWorld().GetRandom().PickExcludingLast(n))];
+    return designer::PickClip(GetWorld(), S_OnSpawnEnemy);
 }
 
 void SpawnerMusuhOnline::WriteFields(FieldWriter& out) const {

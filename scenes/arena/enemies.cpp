@@ -353,13 +353,7 @@ void RegisterEnemyTemplates(World& world) {
 std::vector<Ref<SceneObject>> BuildEnemySpawnPoints(World& w) {
     const Vector3 points[] = {{-26, 0, -8}, {26, 0, 8},   {-8, 0, 26},
                               {8, 0, -26},  {26, 0, -26}, {0, 0, 25}};
-    std::vector<Ref<SceneObject>> out;
-    for (std::size_t i = 0; i < std::size(points); ++i) {
-        SceneObject& p = w.CreateObject("PosSpawnMusuh" + std::to_string(i));
-        p.SetPosition(points[i]);
-        out.emplace_back(&p);
-    }
-    return out;
+    return kit::Markers(w, "PosSpawnMusuh", points);
 }
 
 game::SpawnerMusuhOnline& BuildWaveSpawner(World& w, std::vector<Ref<SceneObject>> points) {

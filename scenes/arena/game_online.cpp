@@ -92,13 +92,7 @@ std::vector<Ref<SceneObject>> BuildSpawnPoints(World& w) {
     // The last point of the list is never drawn; it stands in the centre as a fallback.
     const Vector3 points[] = {
         {-22, 0.05f, -22}, {22, 0.05f, -22}, {-22, 0.05f, 22}, {22, 0.05f, 22}, {0, 0.05f, 0}};
-    std::vector<Ref<SceneObject>> out;
-    for (std::size_t i = 0; i < std::size(points); ++i) {
-        SceneObject& p = w.CreateObject("TitikSpawn" + std::to_string(i));
-        p.SetPosition(points[i]);
-        out.emplace_back(&p);
-    }
-    return out;
+    return kit::Markers(w, "TitikSpawn", points);
 }
 
 void BuildPickUps(World& w, bool offline) {

@@ -59,4 +59,15 @@ game::Bayangan& BlobShadow(SceneObject& object, float diameter) {
     return shadow;
 }
 
+std::vector<Ref<SceneObject>> Markers(World& w, std::string_view prefix,
+                                      std::span<const Vector3> points) {
+    std::vector<Ref<SceneObject>> out;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        SceneObject& p = w.CreateObject(std::string(prefix) + std::to_string(i));
+        p.SetPosition(points[i]);
+        out.emplace_back(&p);
+    }
+    return out;
+}
+
 }  // namespace arena::scenes::kit

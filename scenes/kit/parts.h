@@ -1,7 +1,10 @@
 #pragma once
 
+#include <span>
 #include <string_view>
+#include <vector>
 
+#include "platform/core/ref.h"
 #include "platform/graphics/mesh_renderer.h"
 #include "platform/math/color.h"
 #include "platform/math/vector.h"
@@ -45,6 +48,11 @@ SceneObject& Solid(World& w, std::string_view name, std::string_view tag, Vector
 // A soft round shadow under `object` on whatever ground is below it: a flat dark disc of
 // `diameter` and the component that keeps it there.
 game::Bayangan& BlobShadow(SceneObject& object, float diameter);
+
+// Empty objects at the top of the scene standing at `points` (spawn points and the like),
+// named `prefix` and their index.
+std::vector<Ref<SceneObject>> Markers(World& w, std::string_view prefix,
+                                      std::span<const Vector3> points);
 
 // Colliders on `object`, about `center` in its local space.
 BoxCollider& Box(SceneObject& object, Vector3 size, Vector3 center = {}, bool trigger = false);
