@@ -45,6 +45,8 @@ const char* Usage() {
            "  memory    --connections clients (100), each in a room of its own, fill their\n"
            "            room's cache until the service stops them; its resident size at the\n"
            "            peak and once every room has closed\n"
+           "  joins     --clients sessions (200) over --nodes (3) join, leave and join again,\n"
+           "            --rate joins a second in all (1000); a join's time to its JoinComplete\n"
            "\n"
            "  --rooms N (20)  --procs N bot processes (2)  --seconds N of traffic (3)\n"
            "  --nodes N services sharing a directory in a redis-server of the run's own (1);\n"
@@ -381,6 +383,61 @@ struct Figures {
     double redisCpu = -1;         // the shared directory's, with --nodes
 };
 
+// The services of a run: one, or --nodes N sharing a directory in a redis-server of the run's
+// own on port + 1000; node k on port + k * (workers + 1), each pinned to --service-cpu + k
+// when it has one worker.
+struct Cluster {
+    std::vector<pid_t> servers;
+    pid_t redis = -1;
+    void Stop() {
+        for (pid_t s : servers) kill(s, SIGTERM);
+        for (pid_t s : servers) waitpid(s, nullptr, 0);
+        if (redis > 0) {
+            kill(redis, SIGTERM);
+            waitpid(redis, nullptr, 0);
+        }
+        servers.clear();
+        redis = -1;
+    }
+};
+
+Cluster StartNodes(const Args& a, long nodes, long workers, long port, long maxConnections,
+                   const std::string& dir) {
+    Cluster c;
+    const long serviceCpu = GetLong(a, "service-cpu", -1);
+    const std::string redisPort = std::to_string(port + 1000);
+    if (nodes > 1) {
+        c.redis = Spawn({GetString(a, "redis-server", "/usr/bin/redis-server"), "--port", redisPort,
+                         "--bind", "127.0.0.1", "--save", "", "--appendonly", "no", "--dir", dir,
+                         "--logfile", "/dev/null"},
+                        static_cast<int>(GetLong(a, "redis-cpu", -1)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    for (long k = 0; k < nodes; ++k) {
+        std::vector<std::string> args = {ServicePath(a),
+                                         "--address",
+                                         "127.0.0.1",
+                                         "--port",
+                                         std::to_string(port + k * (workers + 1)),
+                                         "--workers",
+                                         std::to_string(workers),
+                                         "--max-connections",
+                                         std::to_string(maxConnections),
+                                         "--log-level",
+                                         a.count("service-log") ? "info" : "warn",
+                                         "--stats-interval",
+                                         a.count("service-log") ? "5" : "0"};
+        if (nodes > 1) {
+            args.insert(args.end(), {"--redis-url", "redis://127.0.0.1:" + redisPort, "--node-id",
+                                     "node" + std::to_string(k)});
+        }
+        // One worker is one core: pinned only then, so that more workers can spread.
+        c.servers.push_back(
+            Spawn(args, workers == 1 && serviceCpu >= 0 ? static_cast<int>(serviceCpu + k) : -1));
+    }
+    return c;
+}
+
 bool Measure(const Args& a, bool relay, Figures& f) {
     const long rooms = GetLong(a, "rooms", 20);
     const long procs = std::clamp(GetLong(a, "procs", 2), 1L, std::max(1L, rooms));
@@ -402,53 +459,20 @@ bool Measure(const Args& a, bool relay, Figures& f) {
     // bot process talks to one node, so the rooms spread over the nodes.
     const long nodes = relay ? 1 : std::clamp(GetLong(a, "nodes", 1), 1L, 16L);
     const long nodeStride = workers + 1;
-    std::vector<pid_t> servers;
-    pid_t redis = -1;
     const std::string redisPort = std::to_string(std::stol(port) + 1000);
+    Cluster cluster;
     if (relay) {
-        servers.push_back(Spawn({SelfPath(), "relay", "--port", port, "--max-peers", maxPeers},
-                                static_cast<int>(serviceCpu)));
+        cluster.servers.push_back(
+            Spawn({SelfPath(), "relay", "--port", port, "--max-peers", maxPeers},
+                  static_cast<int>(serviceCpu)));
     } else {
-        if (nodes > 1) {
-            redis = Spawn({GetString(a, "redis-server", "/usr/bin/redis-server"), "--port",
-                           redisPort, "--bind", "127.0.0.1", "--save", "", "--appendonly", "no",
-                           "--dir", dir, "--logfile", "/dev/null"},
-                          static_cast<int>(GetLong(a, "redis-cpu", -1)));
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        }
-        for (long k = 0; k < nodes; ++k) {
-            std::vector<std::string> args = {ServicePath(a),
-                                             "--address",
-                                             "127.0.0.1",
-                                             "--port",
-                                             std::to_string(std::stol(port) + k * nodeStride),
-                                             "--workers",
-                                             std::to_string(workers),
-                                             "--max-connections",
-                                             std::to_string(std::stol(maxPeers) - 16),
-                                             "--log-level",
-                                             a.count("service-log") ? "info" : "warn",
-                                             "--stats-interval",
-                                             a.count("service-log") ? "5" : "0"};
-            if (nodes > 1) {
-                args.insert(args.end(), {"--redis-url", "redis://127.0.0.1:" + redisPort,
-                                         "--node-id", "node" + std::to_string(k)});
-            }
-            // One worker is one core: pinned only then, so that more workers can spread.
-            servers.push_back(Spawn(
-                args, workers == 1 && serviceCpu >= 0 ? static_cast<int>(serviceCpu + k) : -1));
-        }
+        cluster = StartNodes(a, nodes, workers, std::stol(port), std::stol(maxPeers) - 16, dir);
     }
+    std::vector<pid_t>& servers = cluster.servers;
+    const pid_t redis = cluster.redis;
     const pid_t server = servers.front();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    auto stopAll = [&] {
-        for (pid_t s : servers) kill(s, SIGTERM);
-        for (pid_t s : servers) waitpid(s, nullptr, 0);
-        if (redis > 0) {
-            kill(redis, SIGTERM);
-            waitpid(redis, nullptr, 0);
-        }
-    };
+    auto stopAll = [&] { cluster.Stop(); };
 
     // Made after the service started, so that only the bots hold their ends.
     int ready[2], go[2];
@@ -830,6 +854,109 @@ int Memory(const Args& a) {
 
 }  // namespace
 
+// ---- Joins through the directory ----
+
+// --clients sessions spread over the nodes, together --rate joins a second: each joins a
+// random room (or creates one when none has a seat), leaves once in, and joins again on its
+// turn. A join's time runs from the request to its JoinComplete, redirects included.
+int Joins(const Args& a) {
+    const long nodes = std::clamp(GetLong(a, "nodes", 3), 1L, 16L);
+    const long workers = GetLong(a, "workers", 1);
+    const long clients = std::max(1L, GetLong(a, "clients", 200));
+    const double rate = std::max(1.0, static_cast<double>(GetLong(a, "rate", 1000)));
+    const long seconds = std::max(1L, GetLong(a, "seconds", 10));
+    const long port = GetLong(a, "port", DefaultPort());
+    char dir[] = "/tmp/room-load-XXXXXX";
+    if (!mkdtemp(dir)) return 1;
+    Cluster cluster = StartNodes(a, nodes, workers, port, clients + 100, dir);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    struct Joiner final : net::RoomListener {
+        net::RoomClient client{std::make_unique<net::EnetClientTransport>()};
+        int64_t askedNs = 0, nextNs = 0;
+        long created = 0;
+        std::string prefix;
+        std::vector<float>* times = nullptr;
+        uint64_t* failures = nullptr;
+        void OnRoomEvent(const net::RoomEvent& e) override {
+            if (std::holds_alternative<net::JoinComplete>(e)) {
+                times->push_back(static_cast<float>((NowNs() - askedNs) / 1e6));
+                client.LeaveRoom();
+            } else if (auto* f = std::get_if<net::JoinFailed>(&e)) {
+                if (f->code == net::JoinFailCode::kNoRoomAvailable) {
+                    client.CreateRoom(prefix + std::to_string(++created), kBotsPerRoom, true);
+                } else {
+                    ++*failures;
+                }
+            }
+        }
+    };
+    std::vector<float> times;
+    uint64_t failures = 0;
+    std::vector<std::unique_ptr<Joiner>> joiners;
+    const int64_t period = static_cast<int64_t>(clients * 1e9 / rate);
+    for (long i = 0; i < clients; ++i) {
+        auto j = std::make_unique<Joiner>();
+        j->prefix = "j" + std::to_string(i) + "x";
+        j->times = &times;
+        j->failures = &failures;
+        j->client.SetListener(j.get());
+        net::ConnectSettings cs;
+        cs.port = static_cast<uint16_t>(port + (i % nodes) * (workers + 1));
+        cs.appKey = RunKey();
+        cs.nickname = "joiner";
+        j->client.Connect(cs);
+        joiners.push_back(std::move(j));
+    }
+    const int64_t connectUntil = NowNs() + 10 * kSecond;
+    auto allConnected = [&] {
+        for (auto& j : joiners) {
+            if (j->client.state() != net::SessionState::kConnectedToMaster) return false;
+        }
+        return true;
+    };
+    while (!allConnected() && NowNs() < connectUntil) {
+        for (auto& j : joiners) j->client.Poll();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    const int64_t startNs = NowNs();
+    for (long i = 0; i < clients; ++i) joiners[i]->nextNs = startNs + period * i / clients;
+    const double cpu0 = [&] {
+        double sum = 0;
+        for (pid_t p : cluster.servers) sum += CpuSeconds(p);
+        return sum;
+    }();
+    const double redis0 = cluster.redis > 0 ? CpuSeconds(cluster.redis) : 0;
+    uint64_t asked = 0;
+    while (NowNs() < startNs + seconds * kSecond) {
+        const int64_t now = NowNs();
+        for (auto& j : joiners) {
+            if (now >= j->nextNs && j->client.state() == net::SessionState::kConnectedToMaster) {
+                j->nextNs += period;
+                j->askedNs = NowNs();
+                j->client.JoinRandomRoom();
+                ++asked;
+            }
+            j->client.Poll();
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    const double window = (NowNs() - startNs) / 1e9;
+    double cpu = 0;
+    for (pid_t p : cluster.servers) cpu += CpuSeconds(p);
+    cpu -= cpu0;
+    const double redisCpu = cluster.redis > 0 ? CpuSeconds(cluster.redis) - redis0 : 0;
+    cluster.Stop();
+    rmdir(dir);
+    std::printf(
+        "joins nodes=%ld clients=%ld asked=%llu (%.0f/s) joined=%zu failed=%llu p50=%.2fms "
+        "p99=%.2fms max=%.2fms | nodes cpu=%.1f%% redis cpu=%.1f%% (%.1f%% of the nodes')\n",
+        nodes, clients, static_cast<unsigned long long>(asked), asked / window, times.size(),
+        static_cast<unsigned long long>(failures), Percentile(times, 0.5), Percentile(times, 0.99),
+        Percentile(times, 1.0), cpu / window * 100, redisCpu / window * 100,
+        cpu > 0 ? redisCpu / cpu * 100 : 0);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc < 2 || std::string_view(argv[1]) == "--help") {
         std::fputs(Usage(), argc < 2 ? stderr : stdout);
@@ -846,6 +973,7 @@ int main(int argc, char** argv) {
     if (mode == "compare") return Compare(args);
     if (mode == "latejoin") return LateJoin(args);
     if (mode == "memory") return Memory(args);
+    if (mode == "joins") return Joins(args);
     std::fprintf(stderr, "room-load: unknown mode %s\n%s", mode.c_str(), Usage());
     return 2;
 }
