@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "game/arena/kabar_pemain.h"
 #include "game/arena/penangkap_jatuh.h"
 #include "game/common/room_path.h"
+#include "game/lobby/penjaga_koneksi.h"
 #include "game/player/fungsi_tombol.h"
 #include "game/player/kontrol_desktop.h"
 #include "game/player/random_posisi_karakter.h"
@@ -17,6 +19,7 @@
 #include "platform/fx/shake_rig.h"
 #include "platform/net/engine/network_system.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/touch_drag_field.h"
 #include "platform/ui/virtual_joystick.h"
@@ -25,9 +28,11 @@
 #include "scenes/arena/enemies.h"
 #include "scenes/arena/hud.h"
 #include "scenes/arena/pickups.h"
+#include "scenes/arena/reward_screen.h"
 #include "scenes/arena/weapons.h"
 #include "scenes/kit/parts.h"
 #include "scenes/kit/widgets.h"
+#include "scenes/lobby/lobby_scenes.h"
 #include "scenes/sound_bank.h"
 
 namespace arena::scenes {
@@ -212,6 +217,15 @@ void BuildGameOnline(World& w) {
     // After the display: the spawner writes its labels when it is created.
     BuildWaveSpawner(w, BuildEnemySpawnPoints(w));
     BuildSeatCorner(w);
+    if (!offline) {
+        SceneObject& top = w.CreateObject("CanvasKoneksi");
+        auto& canvas = top.AddComponent<Canvas>();
+        canvas.matchWidthOrHeight = 0.5f;
+        canvas.sortingOrder = kUrutanKoneksi;
+        game::PenjagaKoneksi& guard = BuildPenjagaKoneksi(top, 0.0f, "Ke Menu");
+        guard.PesanPutus = "Koneksi ke server terputus";
+        w.CreateObject("KabarPemain").AddComponent<game::KabarPemain>();
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ struct ArenaHud;
 // Canvases above the heads-up display, each taking every touch while it is up:
 inline constexpr int kUrutanSelesai = 10;  // the reward screen
 inline constexpr int kUrutanJeda = 20;     // the pause
+inline constexpr int kUrutanKoneksi = 30;  // the lost connection's notice, over everything
 
 // The arena's end of a game and its pause, on canvases of their own above the display, so no
 // button of the display draws over them or takes a touch under them:

@@ -64,6 +64,7 @@ public:
         return *players_.back();
     }
     PlayerOverEnet& operator[](std::size_t i) { return *players_[i]; }
+    ServiceProcess& Service() { return service_; }
 
     // Steps every game, with a breath between frames for the service's process, until `done`
     // or `limit` has passed.

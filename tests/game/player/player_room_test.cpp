@@ -4,12 +4,16 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <set>
+#include <string>
 
 #include "game/arena/stored_profile.h"
 #include "game/enemies/sistem_spawn_area.h"
 #include "game/player/random_posisi_karakter.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio_source.h"
+#include "platform/fx/floating_text.h"
+#include "platform/fx/fx_system.h"
 #include "platform/input/input_script.h"
 #include "platform/net/engine/network_identity.h"
 #include "platform/net/engine/network_transform.h"
@@ -245,6 +249,37 @@ TEST_F(ArenaRoom, EveryPlayerStartsOnAPointNoOtherCharacterHolds) {
         In(a, [&] { posisi->AcakPosisi(Mine(a).Object()); });
         EXPECT_EQ(pointOf(Mine(a).Object().Position()), hers);
     }
+}
+
+// Who comes and who goes is told on every other player's display, by name.
+TEST_F(ArenaRoom, EveryoneElseIsToldWhenAPlayerJoinsOrLeavesByName) {
+    Game& a = Join("Ana", 0);
+    std::set<std::string> seen;
+    auto look = [&] {
+        std::vector<FloatingText*> popups;
+        a.world.GetSystem<FxSystem>()->Collect(popups);
+        for (FloatingText* p : popups)
+            if (p->IsActiveAndEnabled()) seen.insert(p->text);
+    };
+    Game& b = AddGame([](World& w) { SetUpRoomPlayer(w, "Budi"); });
+    ASSERT_TRUE(EnterThroughLobby(b.world, 1, [&] {
+        Frame();
+        look();
+    }));
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+        look();
+    }
+    EXPECT_EQ(seen.count("Budi bergabung"), 1u);
+    std::vector<FloatingText*> own;
+    b.world.GetSystem<FxSystem>()->Collect(own);
+    for (FloatingText* p : own) EXPECT_EQ(p->text.find("Ana"), std::string::npos) << p->text;
+    In(b, [&] { EXPECT_TRUE(b.net->LeaveRoom()); });
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+        look();
+    }
+    EXPECT_EQ(seen.count("Budi keluar"), 1u);
 }
 
 TEST_F(ArenaRoom, SharedPickUpVanishesForAllAndPaysOnlyThePicker) {
