@@ -140,12 +140,16 @@ void BuildCharacter(SceneObject& root,
     WeaponAnchors anchors;
     SceneObject& muzzle = w.CreateObject("TempatSpawn", &root);
     muzzle.SetLocalPosition(anchors.hand + Vector3{0.0f, 0.05f, 0.9f});
-    SceneObject& label = w.CreateObject("TeksNama", &root);
+    // The name over the head turns to the camera; the text under it turns half about, as the
+    // enemies' bars do, so it is read from the front and not mirrored.
+    SceneObject& label = w.CreateObject("TempatNama", &root);
     label.SetLocalPosition({0.0f, 2.35f, 0.0f});
-    auto& nama = label.AddComponent<Text3D>("");
+    label.AddComponent<game::HadapPlayer>();
+    SceneObject& teks = w.CreateObject("TeksNama", &label);
+    teks.SetLocalEulerAngles({0.0f, 180.0f, 0.0f});
+    auto& nama = teks.AddComponent<Text3D>("");
     nama.size = 0.35f;
     nama.color = Color::White();
-    label.AddComponent<game::HadapPlayer>();
     SceneObject& tempatSerangan = w.CreateObject("TempatSerangan", &root);
     tempatSerangan.SetLocalPosition({0.0f, 1.0f, 1.1f});
 
