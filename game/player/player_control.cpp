@@ -20,12 +20,17 @@
 #include "platform/math/mathf.h"
 #include "platform/net/engine/network_system.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_system.h"
 #include "platform/store/store_system.h"
 
 namespace arena::game {
 namespace {
 
 constexpr float kEaseAimCamera = 0.125f;
+// How far the camera keeps from a wall or crate it would be behind, and how close to the head
+// it may come.
+constexpr float kCameraMargin = 0.3f;
+constexpr float kCameraNearest = 0.4f;
 constexpr float kEaseFacing = 0.325f;
 constexpr float kJumpTimeout = 10.0f;
 constexpr float kSpeedGun = 5.0f;
@@ -105,7 +110,9 @@ void PlayerControl::OnFrame() {
         if (SubCamera) {
             SceneObject& sub = SubCamera->Object();
             const Vector3 p = sub.LocalPosition();
-            const Vector3 t = IsPakeSenjata ? CustomCameraPos : Vector3{};
+            // Pulled in by a wall, the aiming camera's step forward shrinks with the orbit so
+            // that it never passes the character.
+            const Vector3 t = IsPakeSenjata ? CustomCameraPos * cameraReach_ : Vector3{};
             sub.SetLocalPosition(p + (t - p) * kEaseAimCamera);
         }
     }
@@ -175,10 +182,31 @@ void PlayerControl::PlayerMovement() {
 
     if (Camera* cam = Camera::Main(world)) {
         const Vector3 me = Object().Position();
-        const Vector3 at = me + Yaw(CameraAngle) * Vector3{Akhir.x, CameraAngleY, Akhir.z};
-        cam->Object().SetPositionAndRotation(
-            at, Quaternion::LookRotation(me + Vector3::Up() - at, Vector3::Up()));
+        const Vector3 head = me + Vector3::Up();
+        const Vector3 at =
+            KeepOutOfWalls(head, me + Yaw(CameraAngle) * Vector3{Akhir.x, CameraAngleY, Akhir.z});
+        cam->Object().SetPositionAndRotation(at,
+                                             Quaternion::LookRotation(head - at, Vector3::Up()));
     }
+}
+
+Vector3 PlayerControl::KeepOutOfWalls(Vector3 head, Vector3 place) {
+    auto* physics = GetWorld().GetSystem<physics::PhysicsSystem>();
+    const Vector3 offset = place - head;
+    const float full = offset.Magnitude();
+    cameraReach_ = 1.0f;
+    if (!physics || full < 1e-4f) return place;
+    const Vector3 dir = offset / full;
+    physics::QueryFilter filter;
+    filter.hitTriggers = false;  // pick-up volumes and sensors do not block the view
+    if (rb) filter.ignore = rb->Body();
+    // The ray runs a margin past the camera, and the camera stops that margin short of what it
+    // meets, so the near plane never reaches into a wall or crate.
+    auto hit = physics->Raycast(head, dir, full + kCameraMargin, filter);
+    if (!hit) return place;
+    const float d = std::clamp(hit->distance - kCameraMargin, kCameraNearest, full);
+    cameraReach_ = d / full;
+    return head + dir * d;
 }
 
 void PlayerControl::Btn_Loncat() {

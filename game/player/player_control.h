@@ -98,6 +98,8 @@ public:
 
     // Movement and camera.
     void PlayerMovement();
+    // The camera's place moved in towards the head when a wall or crate stands between them.
+    Vector3 KeepOutOfWalls(Vector3 head, Vector3 place);
     void Btn_Loncat();
     void ControlKendaraan(bool Kiri);
     Vector3 Steer(bool kiri);
@@ -142,6 +144,7 @@ private:
     Ref<Rigidbody> rb;
     Ref<Animator> anim;
     float ssloncat = 0.0f;
+    float cameraReach_ = 1.0f;  // the share of the orbit the camera may use, after walls
     Quaternion Rot{};
     Ref<SceneObject> GG;
 };

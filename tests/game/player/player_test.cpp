@@ -17,6 +17,7 @@
 #include "platform/fx/shake_rig.h"
 #include "platform/input/input_script.h"
 #include "platform/net/engine/network_system.h"
+#include "platform/physics/physics_system.h"
 #include "platform/ui/text.h"
 #include "scenes/arena/character.h"
 #include "scenes/arena/enemies.h"
@@ -243,6 +244,49 @@ TEST_F(ArenaPlayer, DragsOrbitTheCameraAndTheHeightIsClampedByStance) {
     pc->CameraAngleY = -100.0f;
     Step();
     EXPECT_FLOAT_EQ(pc->CameraAngleY, pc->ClampMinY.x);
+}
+
+TEST_F(ArenaPlayer, BackedAgainstAWallTheCameraStaysOnTheArenaSideInBothStances) {
+    Start();
+    Step(30);
+    // The far wall's inner face stands at z = 30; the orbit of 6.5 m would put the camera
+    // well behind it. The character stands a metre from it, facing away.
+    auto* body = Me().GetComponent<Rigidbody>();
+    const float wallFace = 30.0f;
+    for (int stance : {-1, 1}) {
+        if (stance < 0)
+            ft->LepasSenjata();
+        else
+            ft->GantiSenjata(stance);
+        Me().SetPosition({3.0f, Me().Position().y, wallFace - 1.0f});
+        body->SetVelocity({});
+        pc->CameraAngle = 0.0f;
+        Step(60);
+        const Vector3 me = Me().Position();
+        const Vector3 orbit = me + Quaternion::AngleAxis(pc->CameraAngle, Vector3::Up()) *
+                                       Vector3{pc->Akhir.x, pc->CameraAngleY, pc->Akhir.z};
+        ASSERT_GT(orbit.z, wallFace + 1.0f) << "the unobstructed place is behind the wall";
+        for (Camera* cam : {Camera::Main(*w), pc->SubCamera.Get()}) {
+            const Vector3 at = cam->Object().Position();
+            EXPECT_LT(at.z, wallFace - 0.1f) << "stance " << stance << " " << cam->Object().Name();
+            EXPECT_GT(at.y, me.y) << "stance " << stance;
+        }
+        // Nothing solid stands between the head and the camera.
+        physics::QueryFilter filter;
+        filter.hitTriggers = false;
+        filter.ignore = body->Body();
+        const Vector3 head = me + Vector3::Up();
+        const Vector3 at = Camera::Main(*w)->Object().Position();
+        auto* physics = w->GetSystem<physics::PhysicsSystem>();
+        EXPECT_FALSE(physics->Raycast(head, (at - head).Normalized(), Distance(at, head), filter));
+    }
+    // Away from the walls the camera is back on its full orbit.
+    Me().SetPosition({3.0f, Me().Position().y, 0.0f});
+    Step(5);
+    const Vector3 me = Me().Position();
+    const Vector3 orbit = me + Quaternion::AngleAxis(pc->CameraAngle, Vector3::Up()) *
+                                   Vector3{pc->Akhir.x, pc->CameraAngleY, pc->Akhir.z};
+    EXPECT_NEAR(Distance(Camera::Main(*w)->Object().Position(), orbit), 0.0f, 1e-3f);
 }
 
 TEST_F(ArenaPlayer, AimingCameraEasesAnEighthOfTheWayEachFrame) {
