@@ -1,5 +1,6 @@
 #include "game/weapons/weapon_manager.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/core/world.h"
 #include "platform/fx/floating_text.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_system.h"
 #include "platform/tween/easing.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/rect_size_tween.h"
@@ -130,12 +132,30 @@ void WeaponManager::SetMelee(bool Pakai) {
     Tampil(Melee[0].SenjataHolder, !Pakai);
 }
 
+Vector3 WeaponManager::TitikBidik(const Camera& cam, Vector3 muzzle) {
+    const Ray ray = cam.ViewportPointToRay({0.5f, 0.5f});
+    const Vector3 far = ray.GetPoint(kJarakBidik);
+    auto* physics = GetWorld().GetSystem<physics::PhysicsSystem>();
+    if (!physics) return far;
+    // The bullet leaves the muzzle, off the camera's ray: aimed at the far point it would cross
+    // the crosshair only there. Aimed at what the ray meets, it lands under the crosshair at
+    // every range. The ray is searched from abreast of the muzzle, so nothing between the
+    // camera and the character (or behind the gun) takes the shot.
+    const float from = std::max(0.0f, Dot(muzzle - ray.origin, ray.direction));
+    if (from >= kJarakBidik) return far;
+    physics::QueryFilter filter;
+    filter.hitTriggers = false;
+    if (auto* body = GetComponent<Rigidbody>()) filter.ignore = body->Body();
+    if (auto hit = physics->Raycast(ray.GetPoint(from), ray.direction, kJarakBidik - from, filter))
+        return hit->point;
+    return far;
+}
+
 void WeaponManager::PeluruNembak(SceneObject* posisi, Camera* cam) {
     const int id = IdSenjataAktif;
     // Shots belong to the player who owns the character; other copies only show it.
     if (!IsLocal() || !ValidGun(id) || IsReloading(id) || !posisi || !cam) return;
-    const Ray ray = cam->ViewportPointToRay({0.5f, 0.5f});
-    const Vector3 bidik = ray.GetPoint(kJarakBidik);
+    const Vector3 bidik = TitikBidik(*cam, posisi->Position());
     SenjataTembakan& gun = Tembakan[static_cast<std::size_t>(id)];
 
     if (gun.Peluru.x > 0.0f) {

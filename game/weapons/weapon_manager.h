@@ -54,8 +54,10 @@ public:
     void SetSenjata(int id, bool active);
     void SetPunggung(int id, bool active);
     void SetMelee(bool Pakai);
-    // One shot from `posisi` toward the point 50 units along `cam`'s centre ray.
+    // One shot from `posisi` toward what `cam`'s centre ray meets within 50 units.
     void PeluruNembak(SceneObject* posisi, Camera* cam);
+    // Where a shot from `muzzle` goes: what the camera's centre ray meets, else its far point.
+    Vector3 TitikBidik(const Camera& cam, Vector3 muzzle);
     void PaksaReload(int id);
     void TambahPeluru(int IdSenjata, int Penambahan);
     void SetSemuaInfoPeluru();

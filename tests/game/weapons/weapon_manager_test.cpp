@@ -141,6 +141,38 @@ TEST_F(WeaponsTest, AShotSpendsARoundAndFliesAtTheCameraCentre) {
     EXPECT_NEAR(Dot(v.Normalized(), way), 1.0f, 1e-3f);
 }
 
+TEST_F(WeaponsTest, TheShotLandsUnderTheCrosshairAtEveryRange) {
+    {
+        WorldScope s(world);
+        wm->PakeSenjata(0);
+    }
+    Gun(0).Peluru = {10.0f, 40.0f};
+    const Vector3 eye = cam->Object().Position();
+    const Vector3 centre = cam->Object().Forward();
+    for (float range : {8.0f, 15.0f, 35.0f}) {  // from the camera; the muzzle is 6 m ahead
+        // A plate across the centre ray: the crosshair covers the point where the ray meets it.
+        SceneObject& plate = world.CreateObject("Plat");
+        plate.SetPosition(eye + centre * (range + 0.1f));
+        plate.AddComponent<BoxCollider>().size = {20.0f, 20.0f, 0.2f};
+        const Vector3 crosshair = eye + centre * range;
+        Fire();
+        SceneObject* bullet = world.FindWithTag(scenes::kPeluruPistol);
+        ASSERT_NE(bullet, nullptr);
+        const Vector3 start = bullet->Position();
+        const Vector3 toCross = crosshair - start;
+        const Vector3 way = bullet->Forward();
+        const float along = Dot(toCross, way);
+        EXPECT_GT(along, 0.0f) << range;
+        EXPECT_LT((toCross - way * along).Magnitude(), 0.05f) << "range " << range;
+        WorldScope s(world);
+        bullet->SetActive(false);
+        world.Destroy(bullet);
+        plate.SetActive(false);
+        world.Destroy(plate);
+        Step();
+    }
+}
+
 TEST_F(WeaponsTest, ABulletThatHitsNothingIsGoneThreeSecondsAfterItWasFired) {
     Fire();
     ASSERT_EQ(Bullets(), 1u);
