@@ -47,12 +47,13 @@ TEST(PauseInRoom, AServicedConnectionOutlastsThePeerTimeOutAndCatchesUpInOrder) 
     PlayerOverEnet& paused = players[1];     // its loop keeps the connection serviced
     PlayerOverEnet& neglected = players[2];  // its loop does nothing: the control
 
-    // Longer than the service's longest peer time-out (5 s): the neglected game is dropped.
-    const auto resume = Clock::now() + std::chrono::milliseconds(7000);
+    // Twice the service's longest peer time-out (5 s), so the neglected game is surely dropped
+    // before it steps again, on a loaded machine too.
+    const auto resume = Clock::now() + std::chrono::milliseconds(10000);
     int made = 0;
     while (Clock::now() < resume) {
         active.Step();
-        if (made < 3 && Clock::now() > resume - std::chrono::milliseconds(6000 - 1500 * made)) {
+        if (made < 3 && Clock::now() > resume - std::chrono::milliseconds(9000 - 3000 * made)) {
             ASSERT_NE(active.net->Instantiate("Kotak", {static_cast<float>(made), 0, 0}, {}),
                       nullptr);
             ++made;
