@@ -34,12 +34,14 @@ void KontrolDesktop::OnFrame() {
         auto* ui = world.GetSystem<UiSystem>();
         PointerTarget* hit = ui ? ui->Raycast(world, input->MousePosition()) : nullptr;
         if (!hit || dynamic_cast<TouchDragField*>(hit)) {
+            player->TembakMouse = true;
             tombol->Btn_Tembak();
             firing_ = true;
         }
     }
     if (firing_ && (!input->GetMouseButton(0) || !player->IsPakeSenjata)) {
         tombol->Btn_Reset();
+        player->TembakMouse = false;
         firing_ = false;
     }
 

@@ -428,7 +428,12 @@ void PlayerControl::SetPakeSenjataPaksa(bool iya) {
 
 void PlayerControl::KeluarPeluru() {
     if (!IsLocal()) return;
-    if (WeaponManager* wm = WM.Get()) wm->PeluruNembak(TempatSpawn.Get(), SubCamera.Get());
+    WeaponManager* wm = WM.Get();
+    if (!wm) return;
+    // The assist is for touch play: shots the mouse fires are aimed by the hand.
+    auto* stores = GetWorld().GetSystem<store::StoreSystem>();
+    wm->BantuBidik = !TembakMouse && stores && settings::AimAssist(stores->Store());
+    wm->PeluruNembak(TempatSpawn.Get(), SubCamera.Get());
 }
 
 void PlayerControl::PC_Cntrol() {

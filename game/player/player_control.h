@@ -95,6 +95,7 @@ public:
     ActionList OnDead;
     bool Jalan = false;
     float time = 0.0f;
+    bool TembakMouse = false;  // the shots under way are the mouse's, not a touch's
 
     // Movement and camera.
     void PlayerMovement();

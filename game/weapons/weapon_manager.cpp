@@ -1,9 +1,11 @@
 #include "game/weapons/weapon_manager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/arena/game_system_online.h"
 #include "game/player/player_control.h"
@@ -12,6 +14,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/world.h"
 #include "platform/fx/floating_text.h"
+#include "platform/math/mathf.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_system.h"
 #include "platform/tween/easing.h"
@@ -21,7 +24,9 @@
 namespace arena::game {
 
 namespace {
-constexpr float kJarakBidik = 50.0f;     // aim point along the camera's centre ray
+constexpr float kJarakBidik = 50.0f;  // aim point along the camera's centre ray
+constexpr float kSudutBantu = 4.0f;   // degrees off the centre ray the aim assist reaches
+constexpr const char* kTagMusuh = "Enemy";
 constexpr float kDorongPeluru = 100.0f;  // impulse given to a bullet
 constexpr float kLebarReload = 240.0f;
 constexpr float kTinggiReload = 65.71f;
@@ -146,6 +151,28 @@ Vector3 WeaponManager::TitikBidik(const Camera& cam, Vector3 muzzle) {
     physics::QueryFilter filter;
     filter.hitTriggers = false;
     if (auto* body = GetComponent<Rigidbody>()) filter.ignore = body->Body();
+    if (BantuBidik) {
+        // A light assist for touch play: an enemy within a small angle of the ray takes the shot.
+        std::vector<SceneObject*> enemies;
+        GetWorld().FindAllWithTag(kTagMusuh, enemies);
+        float best = std::cos(kSudutBantu * mathf::kDeg2Rad);
+        const Vector3* chosen = nullptr;
+        Vector3 target;
+        for (SceneObject* e : enemies) {
+            if (!e->ActiveInHierarchy() || e->IsDestroyPending()) continue;
+            const Vector3 centre = e->Position() + Vector3::Up();
+            const Vector3 to = centre - ray.origin;
+            const float d = to.Magnitude();
+            if (d < from || d > kJarakBidik) continue;
+            const float c = Dot(to / d, ray.direction);
+            if (c > best) {
+                best = c;
+                target = centre;
+                chosen = &target;
+            }
+        }
+        if (chosen) return *chosen;
+    }
     if (auto hit = physics->Raycast(ray.GetPoint(from), ray.direction, kJarakBidik - from, filter))
         return hit->point;
     return far;

@@ -58,6 +58,8 @@ public:
     void PeluruNembak(SceneObject* posisi, Camera* cam);
     // Where a shot from `muzzle` goes: what the camera's centre ray meets, else its far point.
     Vector3 TitikBidik(const Camera& cam, Vector3 muzzle);
+    // Shots of this source go to an enemy near the centre ray (touch play; the mouse aims).
+    bool BantuBidik = false;
     void PaksaReload(int id);
     void TambahPeluru(int IdSenjata, int Penambahan);
     void SetSemuaInfoPeluru();

@@ -16,6 +16,7 @@
 #include "platform/fx/floating_text.h"
 #include "platform/fx/shake_rig.h"
 #include "platform/input/input_script.h"
+#include "platform/math/mathf.h"
 #include "platform/net/engine/network_system.h"
 #include "platform/physics/physics_system.h"
 #include "platform/ui/text.h"
@@ -287,6 +288,56 @@ TEST_F(ArenaPlayer, BackedAgainstAWallTheCameraStaysOnTheArenaSideInBothStances)
     const Vector3 orbit = me + Quaternion::AngleAxis(pc->CameraAngle, Vector3::Up()) *
                                    Vector3{pc->Akhir.x, pc->CameraAngleY, pc->Akhir.z};
     EXPECT_NEAR(Distance(Camera::Main(*w)->Object().Position(), orbit), 0.0f, 1e-3f);
+}
+
+TEST_F(ArenaPlayer, TouchShotsGoToAnEnemyNearTheCrosshairAndMouseShotsDoNot) {
+    Start();
+    Step(30);
+    ft->GantiSenjata(0);
+    wm->Tembakan[0].Peluru = {30.0f, 30.0f};
+    Step(60);  // the aiming camera has eased over the shoulder
+    Camera& aim = *pc->SubCamera;
+    const Vector3 eye = aim.Object().Position();
+    const Vector3 centre = aim.Object().Forward();
+    const Vector3 side = Cross(Vector3::Up(), centre).Normalized();
+    // An enemy 2 degrees off the centre ray, 15 m out.
+    const Vector3 off = eye + centre * 15.0f + side * (15.0f * std::tan(2.0f * mathf::kDeg2Rad));
+    SceneObject* enemy = w->Instantiate(scenes::kMusuhKuat, off - Vector3::Up());
+    ASSERT_NE(enemy, nullptr);
+    ASSERT_TRUE(enemy->CompareTag("Enemy"));
+    SceneObject* muzzle = pc->TempatSpawn.Get();
+    // The angle between the newest shot and the way to the enemy's centre, in degrees.
+    auto shotOffEnemy = [&] {
+        pc->KeluarPeluru();
+        std::vector<SceneObject*> bullets;
+        w->FindAllWithTag(scenes::kPeluruPistol, bullets);
+        SceneObject* newest = nullptr;
+        for (SceneObject* b : bullets)
+            if (!newest || Distance(b->Position(), muzzle->Position()) <
+                               Distance(newest->Position(), muzzle->Position()))
+                newest = b;
+        EXPECT_NE(newest, nullptr);
+        if (!newest) return 180.0f;
+        const Vector3 to = (enemy->Position() + Vector3::Up() - muzzle->Position()).Normalized();
+        const float angle =
+            std::acos(std::clamp(Dot(newest->Forward(), to), -1.0f, 1.0f)) / mathf::kDeg2Rad;
+        newest->SetActive(false);
+        return angle;
+    };
+    ASSERT_TRUE(game::settings::AimAssist(Store())) << "on by default";
+    EXPECT_LT(shotOffEnemy(), 0.1f) << "touch, assist on";
+    // The mouse aims by hand: a press of the left button marks the shots as the mouse's.
+    script.MouseHold(Now() + 1, Now() + 3, {640, 600});
+    Step();
+    pc->PC_Cntrol();
+    EXPECT_TRUE(pc->TembakMouse);
+    EXPECT_GT(shotOffEnemy(), 1.0f) << "mouse";
+    Step(3);
+    pc->PC_Cntrol();
+    EXPECT_FALSE(pc->TembakMouse);
+    EXPECT_LT(shotOffEnemy(), 0.1f) << "touch again";
+    game::settings::SetAimAssist(Store(), false);
+    EXPECT_GT(shotOffEnemy(), 1.0f) << "touch, assist off";
 }
 
 TEST_F(ArenaPlayer, AimingCameraEasesAnEighthOfTheWayEachFrame) {
