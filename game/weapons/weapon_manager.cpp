@@ -187,6 +187,7 @@ void WeaponManager::PeluruNembak(SceneObject* posisi, Camera* cam) {
 
     if (gun.Peluru.x > 0.0f) {
         gun.Peluru.x -= 1.0f;
+        MainkanSuara(gun.ClipTembak);
         const Vector3 arah = bidik - posisi->Position();
         SceneObject* peluru =
             RoomPath::Create(GetWorld(), gun.ObjPeluru, posisi->Position(), Quaternion::Identity());

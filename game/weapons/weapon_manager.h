@@ -24,7 +24,8 @@ struct SenjataTembakan {
     Ref<SceneObject> ObjSenjataPunggung;  // on the back
     std::string ObjPeluru;                // bullet template, also its networked name
     audio::ClipPtr ClipReload;
-    Vector2 Peluru;  // x loaded, y in reserve
+    audio::ClipPtr ClipTembak;  // each round fired
+    Vector2 Peluru;             // x loaded, y in reserve
     int MaxPeluru = 0;
     float LamaTembakan = 0.0f;
     float LamaReload = 0.0f;

@@ -135,7 +135,11 @@ void RegisterWeaponTemplates(World& world) {
 game::WeaponManager& AddWeapons(SceneObject& character, const WeaponAnchors& anchors) {
     World& world = character.GetWorld();
     audio::ClipPtr reloadClip;
-    if (auto* audio = world.GetSystem<audio::AudioSystem>()) reloadClip = audio->Clip("reload");
+    audio::ClipPtr shotClip;
+    if (auto* audio = world.GetSystem<audio::AudioSystem>()) {
+        reloadClip = audio->Clip("reload");
+        shotClip = audio->Clip("shoot");
+    }
 
     SceneObject& holder = world.CreateObject("WeaponHolder", &character);
     holder.SetLocalPosition(anchors.hand);
@@ -164,6 +168,7 @@ game::WeaponManager& AddWeapons(SceneObject& character, const WeaponAnchors& anc
         gun.ObjSenjataPunggung = &onBack;
         gun.ObjPeluru = g.bullet;
         gun.ClipReload = reloadClip;
+        gun.ClipTembak = shotClip;
         gun.Peluru = g.ammo;
         gun.MaxPeluru = g.capacity;
         gun.LamaTembakan = g.interval;

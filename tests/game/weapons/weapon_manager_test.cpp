@@ -124,7 +124,11 @@ TEST_F(WeaponsTest, AShotSpendsARoundAndFliesAtTheCameraCentre) {
         wm->PakeSenjata(0);
     }
     Gun(0).Peluru = {10.0f, 40.0f};
+    ASSERT_NE(Gun(0).ClipTembak, nullptr);
+    EXPECT_EQ(Gun(0).ClipTembak->Name(), "shoot");
+    const int sounds = Sounds();
     Fire();
+    EXPECT_EQ(Sounds(), sounds + 1) << "the shot is heard";
     EXPECT_EQ(Gun(0).Peluru.x, 9.0f);
     EXPECT_EQ(Texts(0), "9/40");
     ASSERT_EQ(Bullets(), 1u);
@@ -211,7 +215,7 @@ TEST_F(WeaponsTest, ReloadsFillTheMagazineFromTheReserve) {
         for (int i = 0; i < c.shots; ++i) Fire();
         EXPECT_EQ(Bullets() - bullets, static_cast<std::size_t>(c.bulletsFired));
         EXPECT_TRUE(wm->IsReloading(0));
-        EXPECT_EQ(Sounds() - sounds, 1);
+        EXPECT_EQ(Sounds() - sounds, 1 + c.bulletsFired) << "the reload and each round fired";
         // Firing while the gun reloads does nothing at all.
         const Vector2 during = Gun(0).Peluru;
         Fire();
