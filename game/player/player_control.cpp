@@ -338,6 +338,7 @@ void PlayerControl::DamagePass(SceneObject& touched) {
         if (offline) {
             if (!GameSystemOnline::IsGameOver) {
                 GameSystemOnline::IsGameOver = true;
+                Play(SuaraMati);
                 OnDead.Invoke();
                 Object().SetTag("Untagged");
             }
@@ -346,6 +347,7 @@ void PlayerControl::DamagePass(SceneObject& touched) {
             if (gso) gso->SetDarah(0, MaxHP);
             GameSystemOnline::IsGameOver = true;
         } else if (Object().CompareTag("Player")) {
+            Play(SuaraMati);
             if (panel) panel->SetActive(true);
             Object().SetTag("Untagged");
         }

@@ -81,6 +81,7 @@ public:
     Ref<GameSystemOnline> GSO;
     Ref<WeaponManager> WM;
     Ref<audio::AudioSource> source;
+    audio::ClipPtr SuaraMati;  // once, when the character dies
     Vector3 Akhir{0.0f, 0.0f, 6.0f};
     Vector3 CustomCameraPos{};
     Vector2 ClampMaxY{6.0f, 4.0f};

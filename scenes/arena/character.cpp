@@ -187,6 +187,7 @@ void BuildCharacter(SceneObject& root,
     auto* audio = w.GetSystem<audio::AudioSystem>();
     game::SuaraSerangan swing;
     if (audio) swing.Clip = {audio->Clip("melee"), audio->Clip("hit"), audio->Clip("melee")};
+    if (audio) pc.SuaraMati = audio->Clip("death");
     events.SpawnClip = {swing};
 
     auto& animator = root.AddComponent<Animator>(controller);

@@ -571,9 +571,13 @@ TEST_F(ArenaPlayer, DeathOpensTheEndPanelOnceAndRestartBringsTheCharacterBack) {
     gso->TambahScore(70);
     wm->Tembakan[0].Peluru = {1, 2};
     wm->Tembakan[1].Peluru = {3, 4};
+    ASSERT_NE(pc->SuaraMati, nullptr);
+    EXPECT_EQ(pc->SuaraMati->Name(), "death");
+    const int sounds = pc->source->PlayedCount();
     Ref<SceneObject> fire = DropOnMe(scenes::kApi);
     Step(3);
     EXPECT_EQ(pc->HP, 0);
+    EXPECT_EQ(pc->source->PlayedCount(), sounds + 2) << "the hazard's own sound and the death";
     EXPECT_EQ(gso->TeksDarah->text, "0 / 150");
     EXPECT_EQ(dead, 1);
     EXPECT_TRUE(Me().CompareTag("Untagged"));
