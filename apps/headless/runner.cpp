@@ -9,7 +9,6 @@
 #include <string_view>
 #include <thread>
 
-#include "apps/headless/online_mode.h"
 #include "apps/headless/script_text.h"
 #include "apps/headless/state_hash.h"
 #include "apps/parse_number.h"
@@ -20,6 +19,7 @@
 #include "scenes/demo_scene.h"
 #include "scenes/game_world.h"
 #include "scenes/lobby/lobby_scenes.h"
+#include "scenes/lobby/online_mode.h"
 #include "scenes/menu/main_menu.h"
 
 namespace arena::headless {
@@ -200,7 +200,7 @@ int Run(const RunOptions& o, std::ostream& out, std::ostream& err) {
     const bool ownWay = !o.online.empty() && !o.scene.empty();
     if (!o.online.empty()) {
         std::string error;
-        if (!GoOnline(world, o.online, &error)) {
+        if (!scenes::GoOnline(world, o.online, &error)) {
             err << "arena-headless: " << error << "\n";
             return 1;
         }

@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "apps/headless/online_mode.h"
 #include "apps/parse_number.h"
 #include "game/arena/stored_profile.h"
 #include "platform/ads/ads_client.h"
@@ -39,6 +38,7 @@
 #include "scenes/demo_scene.h"
 #include "scenes/game_world.h"
 #include "scenes/lobby/lobby_scenes.h"
+#include "scenes/lobby/online_mode.h"
 #include "scenes/menu/main_menu.h"
 
 namespace {
@@ -320,7 +320,7 @@ int main(int argc, char** argv) {
         device.Attach(pulled);
         render::AppLifecycle life(world, sound ? &device : nullptr);
         if (!options.online.empty()) {
-            if (!headless::GoOnline(world, options.online, &error)) {
+            if (!scenes::GoOnline(world, options.online, &error)) {
                 std::fprintf(stderr, "arena: %s\n", error.c_str());
                 device.Attach(nullptr);
                 return 2;

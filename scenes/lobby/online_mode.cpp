@@ -1,20 +1,25 @@
-#include "apps/headless/online_mode.h"
+#include "scenes/lobby/online_mode.h"
 
+#include <charconv>
 #include <string_view>
 
-#include "apps/parse_number.h"
 #include "game/player/spawn_char.h"
 #include "platform/core/world.h"
 #include "platform/net/engine/network_system.h"
 
-namespace arena::headless {
+namespace arena::scenes {
 
 bool GoOnline(World& world, const std::string& hostPort, std::string* error) {
     auto colon = hostPort.rfind(':');
     unsigned port = 0;
-    if (colon == std::string::npos ||
-        !apps::ParseNumber(std::string_view(hostPort).substr(colon + 1), port) || port == 0 ||
-        port > 65535) {
+    // The port is the whole text after the colon: "80abc" is refused, not read as 80.
+    bool whole = false;
+    if (colon != std::string::npos) {
+        const std::string_view text = std::string_view(hostPort).substr(colon + 1);
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
+        whole = ec == std::errc() && end == text.data() + text.size();
+    }
+    if (!whole || port == 0 || port > 65535) {
         *error = "--online wants HOST:PORT, got '" + hostPort + "'";
         return false;
     }
@@ -32,4 +37,4 @@ bool GoOnline(World& world, const std::string& hostPort, std::string* error) {
     return true;
 }
 
-}  // namespace arena::headless
+}  // namespace arena::scenes
