@@ -18,6 +18,7 @@ void KumpulanSuara::OnCreate() {
 
 void KumpulanSuara::PanggilSuara(int id) {
     if (id < 0 || static_cast<std::size_t>(id) >= clips.size()) return;
+    bunyiFrame_ = GetWorld().GetTime().frameCount;
     PlaySuara(clips[static_cast<std::size_t>(id)]);
 }
 
@@ -31,6 +32,16 @@ void KumpulanSuara::Panggil(int id) {
 
 void KumpulanSuara::Play(const audio::ClipPtr& clip) {
     if (KumpulanSuara* bank = instance.Get().Get()) bank->PlaySuara(clip);
+}
+
+void KumpulanSuara::KlikTombol() {
+    if (KumpulanSuara* bank = instance.Get().Get())
+        bank->klikFrame_ = bank->GetWorld().GetTime().frameCount;
+}
+
+void KumpulanSuara::OnAfterFrame() {
+    const std::int64_t now = GetWorld().GetTime().frameCount;
+    if (klikFrame_ == now && bunyiFrame_ != now) PanggilSuara(suara::kKlik);
 }
 
 }  // namespace arena::game

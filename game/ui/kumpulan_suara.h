@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/audio/audio_source.h"
@@ -35,8 +36,18 @@ public:
     static void Panggil(int id);
     static void Play(const audio::ClipPtr& clip);
 
+    // A button was pressed: a click at the end of the frame, unless the press already made the
+    // bank speak in this frame (a handler's own click, the jump, a success or a refusal), so
+    // every press is heard once.
+    static void KlikTombol();
+
 protected:
     void OnCreate() override;
+    void OnAfterFrame() override;
+
+private:
+    std::int64_t bunyiFrame_ = -1;  // the last frame an indexed sound was played
+    std::int64_t klikFrame_ = -1;   // the last frame a button asked for its click
 };
 
 }  // namespace arena::game

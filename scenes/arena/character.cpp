@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "game/player/langkah_kaki.h"
 #include "game/player/player_animation_event.h"
 #include "game/player/player_control.h"
 #include "game/player/skin_manager.h"
@@ -188,6 +189,8 @@ void BuildCharacter(SceneObject& root,
     game::SuaraSerangan swing;
     if (audio) swing.Clip = {audio->Clip("melee"), audio->Clip("hit"), audio->Clip("melee")};
     if (audio) pc.SuaraMati = audio->Clip("death");
+    auto& langkah = root.AddComponent<game::LangkahKaki>();
+    if (audio) langkah.Clip = audio->Clip("footstep");
     events.SpawnClip = {swing};
 
     auto& animator = root.AddComponent<Animator>(controller);

@@ -12,6 +12,7 @@
 #include "game/player/random_posisi_karakter.h"
 #include "game/player/spawn_char.h"
 #include "game/ui/follow_xz.h"
+#include "game/ui/suara_tombol.h"
 #include "game/ui/tata_letak_sentuh.h"
 #include "game/weapons/tombol_ganti_senjata.h"
 #include "platform/camera/camera.h"
@@ -144,6 +145,8 @@ void BuildControls(World& w, const ArenaHud& hud) {
         kit::LabelledButton(canvas, "Btn_Tembak", "Tembak", {{1.0f, 0.0f}, {-120, 150}, {160, 160}},
                             kTombolTembak, "circle", 26);
     tembak.onPointerDown.Add(&fungsi, &game::FungsiTombol::Btn_Tembak);
+    // Its sound is the shot or the swing, not a click.
+    tembak.GetComponent<game::SuaraTombol>()->Bunyi = false;
     tembak.onPointerUp.Add(&fungsi, &game::FungsiTombol::Btn_Reset);
     Button& loncat =
         kit::LabelledButton(canvas, "Btn_Loncat", "Loncat", {{1.0f, 0.0f}, {-290, 180}, {110, 110}},

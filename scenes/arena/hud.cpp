@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/arena/game_system_online.h"
+#include "game/ui/suara_tombol.h"
 #include "game/weapons/tombol_ganti_senjata.h"
 #include "game/weapons/tombol_senjata_info.h"
 #include "platform/anim/clip_player.h"
@@ -156,6 +157,7 @@ ArenaHud BuildArenaHud(World& w) {
         bg.sprite = "rounded";
         SceneObject& btn = bg.Object();
         hud.btnSenjata[i] = &btn.AddComponent<Button>();
+        btn.AddComponent<game::SuaraTombol>();
         // The reload bar grows under the counts.
         SceneObject& reload =
             kit::Widget(btn, "ImageReload", {{0.0f, 0.0f}, {0, 0}, {0.0f, 65.71f}, {0.0f, 0.0f}});

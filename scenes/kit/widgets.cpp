@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "game/ui/suara_tombol.h"
 #include "platform/core/world.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -47,6 +48,7 @@ Button& LabelledButton(SceneObject& parent, std::string_view name, std::string l
     Image& image = Panel(parent, name, place, color);
     image.sprite = std::string(sprite);
     Button& button = image.Object().AddComponent<Button>();
+    image.Object().AddComponent<game::SuaraTombol>();
     Write(Cover(image.Object(), "Label"), std::move(label), fontSize, TextAlignment::MiddleCenter);
     return button;
 }

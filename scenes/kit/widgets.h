@@ -40,7 +40,7 @@ Text& Label(SceneObject& parent, std::string_view name, std::string text, const 
             int fontSize, TextAlignment alignment = TextAlignment::MiddleCenter);
 
 // A button: a panel of `color` drawn with `sprite` (none for a plain one) that takes touches,
-// and its `label` centred across the whole of it.
+// and its `label` centred across the whole of it. Its presses are heard (game::SuaraTombol).
 Button& LabelledButton(SceneObject& parent, std::string_view name, std::string label,
                        const Place& place, Color color, std::string_view sprite, int fontSize);
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "game/arena/stored_profile.h"
+#include "game/player/langkah_kaki.h"
 #include "game/player/player_animation_event.h"
 #include "game/player/random_posisi_karakter.h"
 #include "game/player/skin_manager.h"
@@ -12,6 +13,7 @@
 #include "game/ui/kumpulan_suara.h"
 #include "game/weapons/tombol_ganti_senjata.h"
 #include "platform/audio/audio_source.h"
+#include "platform/audio/audio_system.h"
 #include "platform/camera/camera.h"
 #include "platform/fx/floating_text.h"
 #include "platform/fx/shake_rig.h"
@@ -65,6 +67,13 @@ protected:
             w->Instantiate(templ, Me().Position(), Quaternion::AngleAxis(yaw, Vector3::Up())));
     }
     float Vx() { return Me().GetComponent<Rigidbody>()->Velocity().x; }
+    // One-shots of the clip `name` the world has played or queued so far.
+    int Heard(std::string_view name) {
+        int n = 0;
+        for (const auto& r : w->GetSystem<audio::AudioSystem>()->GetMixer().Record())
+            if (r.name == name) ++n;
+        return n;
+    }
     float Vz() { return Me().GetComponent<Rigidbody>()->Velocity().z; }
 
     std::unique_ptr<World> w;
@@ -390,6 +399,80 @@ TEST_F(ArenaPlayer, JumpRisesLandsOnTheFloorAndPlaysTheJumpSound) {
     EXPECT_FLOAT_EQ(pc->JumpTimer(), 0.0f);
 }
 
+TEST_F(ArenaPlayer, FootstepsKeepThePaceOfTheWalkAndStayQuietStandingOrInTheAir) {
+    Start();
+    auto* kaki = Me().GetComponent<game::LangkahKaki>();
+    ASSERT_NE(kaki, nullptr);
+    ASSERT_NE(kaki->Clip, nullptr);
+    EXPECT_EQ(kaki->Clip->Name(), "footstep");
+    auto* body = Me().GetComponent<Rigidbody>();
+    // A clear run along z = -25 toward -x (the stick fully right, the camera at angle 0).
+    auto placeAndSettle = [&] {
+        Me().SetPosition({25.0f, Me().Position().y, -25.0f});
+        body->SetVelocity({});
+        pc->CameraAngle = 0.0f;
+        Step(30);
+    };
+    // The frames at which a step is heard while the stick is held for `frames` frames.
+    auto walk = [&](int frames) {
+        std::vector<std::int64_t> at;
+        const int heard = Heard("footstep");
+        script.KeyHold(Now() + 1, Now() + frames + 1, Key::D);
+        for (int i = 0; i < frames; ++i) {
+            const int before = kaki->Steps();
+            Step();
+            if (kaki->Steps() > before) at.push_back(Now());
+        }
+        EXPECT_EQ(Heard("footstep") - heard, static_cast<int>(at.size()));
+        return at;
+    };
+    auto meanGap = [](const std::vector<std::int64_t>& at) {
+        return at.size() < 2 ? 0.0f : float(at.back() - at.front()) * kDt / float(at.size() - 1);
+    };
+
+    placeAndSettle();
+    const int quiet = kaki->Steps();
+    Step(120);
+    EXPECT_EQ(kaki->Steps(), quiet) << "standing";
+
+    // Melee stance, 7 m/s: a step every 1.9 m is one every 0.27 s.
+    const auto run = walk(120);
+    EXPECT_GE(run.size(), 6u);
+    EXPECT_LE(run.size(), 8u);
+    EXPECT_NEAR(meanGap(run), kaki->Langkah / 7.0f, 0.03f);
+    Step(60);
+    const int stopped = kaki->Steps();
+    Step(60);
+    EXPECT_EQ(kaki->Steps(), stopped) << "after letting go";
+
+    // A gun in hand, 5 m/s: slower steps.
+    ft->GantiSenjata(1);
+    placeAndSettle();
+    const auto gunWalk = walk(120);
+    EXPECT_GE(gunWalk.size(), 4u);
+    EXPECT_LE(gunWalk.size(), 6u);
+    EXPECT_NEAR(meanGap(gunWalk), kaki->Langkah / 5.0f, 0.04f);
+    EXPECT_GT(meanGap(gunWalk), meanGap(run));
+
+    // Walking on through a jump: nothing while the feet are off the ground.
+    ft->LepasSenjata();
+    placeAndSettle();
+    script.KeyHold(Now() + 1, Now() + 150, Key::D);
+    Step(20);
+    ft->Btn_Loncat();
+    const int takeOff = kaki->Steps();
+    int airborne = 0;
+    while (!pc->BisaLoncat && airborne < 180) {
+        Step();
+        ++airborne;
+        EXPECT_EQ(kaki->Steps(), takeOff) << "in the air, frame " << airborne;
+    }
+    EXPECT_GT(airborne, 20);
+    EXPECT_TRUE(pc->BisaLoncat);
+    Step(40);
+    EXPECT_GT(kaki->Steps(), takeOff) << "walking on after the landing";
+}
+
 // The top of the highest box collider of the objects named `name`.
 float HighestTop(World& w, std::string_view name) {
     float top = -1e9f;
@@ -472,14 +555,15 @@ TEST_F(ArenaPlayer, PickUpsPayByTheirTagsAndCoinsAndGemsAreStoredAtOnce) {
         const char* templ;
         int coin, gem, score, hp, reserve0, reserve1;
         const char* info;
+        const char* sound;
     };
     const Case cases[] = {
-        {scenes::kKoin, 5, 0, 10, 0, 0, 0, "+5 Koin"},
-        {scenes::kGem, 0, 1, 25, 0, 0, 0, "+1 Gem"},
-        {scenes::kBintang, 0, 0, 100, 0, 0, 0, "+100 Score"},
-        {scenes::kAmunisiPistol, 0, 0, 0, 0, 20, 0, "+20 Peluru Pistol"},
-        {scenes::kAmunisiSenapan, 0, 0, 0, 0, 0, 60, "+60 Peluru Senapan"},
-        {scenes::kDarah, 0, 0, 0, 20, 0, 0, "+35 Darah"},  // 80 + 35 capped at 100
+        {scenes::kKoin, 5, 0, 10, 0, 0, 0, "+5 Koin", "coin"},
+        {scenes::kGem, 0, 1, 25, 0, 0, 0, "+1 Gem", "gem"},
+        {scenes::kBintang, 0, 0, 100, 0, 0, 0, "+100 Score", "success"},
+        {scenes::kAmunisiPistol, 0, 0, 0, 0, 20, 0, "+20 Peluru Pistol", "reload"},
+        {scenes::kAmunisiSenapan, 0, 0, 0, 0, 0, 60, "+60 Peluru Senapan", "reload"},
+        {scenes::kDarah, 0, 0, 0, 20, 0, 0, "+35 Darah", "health"},  // 80 + 35 capped at 100
     };
     for (const Case& c : cases) {
         Start(7, [](store::KeyValueStore& s) {
@@ -490,6 +574,7 @@ TEST_F(ArenaPlayer, PickUpsPayByTheirTagsAndCoinsAndGemsAreStoredAtOnce) {
         pc->HP = 80;
         const int coin = gso->DataCoin, gem = gso->DataGem, score = gso->DataScore;
         const float r0 = wm->Tembakan[0].Peluru.y, r1 = wm->Tembakan[1].Peluru.y;
+        const int heard = Heard(c.sound);
         Ref<SceneObject> item = DropOnMe(c.templ);
         ASSERT_TRUE(item);
         for (int i = 0; i < 5 && item; ++i) Step();
@@ -503,6 +588,7 @@ TEST_F(ArenaPlayer, PickUpsPayByTheirTagsAndCoinsAndGemsAreStoredAtOnce) {
         EXPECT_EQ(pc->HP, 80 + c.hp) << c.templ;
         EXPECT_FLOAT_EQ(wm->Tembakan[0].Peluru.y, r0 + float(c.reserve0)) << c.templ;
         EXPECT_FLOAT_EQ(wm->Tembakan[1].Peluru.y, r1 + float(c.reserve1)) << c.templ;
+        EXPECT_EQ(Heard(c.sound), heard + 1) << c.templ;
         std::vector<FloatingText*> popups;
         w->FindObjectsOfType(popups);
         EXPECT_TRUE(std::any_of(popups.begin(), popups.end(), [&](FloatingText* t) {

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/audio/audio_clip.h"
+#include "platform/core/component.h"
+#include "platform/math/vector.h"
+
+namespace arena::game {
+
+// Footsteps of the player's own character: one `Clip` every `Langkah` metres walked on the
+// ground, so the pace follows the speed (a run in the melee stance steps faster than a walk with
+// a gun). Nothing while standing, in the air, falling or knocked back. Played on the
+// character's audio source by the copy that the local player drives.
+class LangkahKaki : public Component {
+public:
+    audio::ClipPtr Clip;
+    float Langkah = 1.9f;  // metres between two steps
+
+    int Steps() const { return steps_; }
+
+protected:
+    void OnFirstFrame() override;
+    void OnFrame() override;
+
+private:
+    Vector3 last_;
+    float walked_ = 0.0f;
+    int steps_ = 0;
+};
+
+}  // namespace arena::game
