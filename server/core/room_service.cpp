@@ -263,9 +263,11 @@ void RoomService::Handle(Connection& c, wire::ClientMessage& m) {
 }
 
 void RoomService::OnHello(Connection& c, wire::Hello& m) {
-    if (m.protocolVersion != settings_.protocolVersion) {
+    if (m.protocolVersion < wire::kOldestProtocolVersion ||
+        m.protocolVersion > settings_.protocolVersion) {
         Close(c, CloseCode::kBadVersion,
-              "protocol version " + std::to_string(settings_.protocolVersion) + " expected");
+              "protocol version " + std::to_string(wire::kOldestProtocolVersion) + " to " +
+                  std::to_string(settings_.protocolVersion) + " expected");
         return;
     }
     if (!SameKey(m.appKey, settings_.appKey)) {
@@ -273,8 +275,9 @@ void RoomService::OnHello(Connection& c, wire::Hello& m) {
         return;
     }
     c.state = State::kMaster;
+    c.version = m.protocolVersion;
     c.nickname = std::move(m.nickname);
-    Send(c, wire::Welcome{settings_.protocolVersion});
+    Send(c, wire::Welcome{c.version});
     if (m.ticket != 0) ClaimFor(c, m.ticket);
 }
 
@@ -398,8 +401,7 @@ void RoomService::EnterRoom(Connection& c, const RoomTerms& terms) {
     // The joiner's one ordered sequence: objects, then buffered messages, then the marker.
     room.cache.ForEachObject(
         [&](const EventCache::Object& o) { SendEncoded(c, Channel::kReliable, o.encoded); });
-    room.cache.ForEachMessage(
-        [&](const EventCache::Message& m) { SendEncoded(c, Channel::kReliable, m.encoded); });
+    room.cache.ForEachMessage([&](const EventCache::Message& m) { SendRoomMessage(c, m.encoded); });
     Send(c, wire::JoinComplete{});
     Logf(log_, LogLevel::kDebug, "connection %u is actor %u of room %s", c.id, c.actor,
          terms.name.c_str());
@@ -637,9 +639,14 @@ void RoomService::OnRoomMessage(Connection& c, wire::SendRoomMessage& m) {
         key = EventCache::ReplaceKey(m.objectId, ownerOnly ? 0 : c.actor, m.name, m.args,
                                      m.keyArgCount);
     }
+    // The service's own word on what the sender was at this point of the room's order, for
+    // players who get the message later (a late joiner, after a handover).
+    const uint8_t roles =
+        static_cast<uint8_t>((room.master == c.actor ? net::kSenderWasMaster : 0) |
+                             (holder == c.actor ? net::kSenderWasHolder : 0));
     scratch_.clear();
     if (!wire::Encode(wire::ServiceMessage{wire::RoomMessage{m.objectId, std::move(m.name), c.actor,
-                                                             std::move(m.args)}},
+                                                             std::move(m.args), roles}},
                       scratch_)) {
         Close(c, CloseCode::kMalformed, "room message too large");
         return;
@@ -654,7 +661,9 @@ void RoomService::OnRoomMessage(Connection& c, wire::SendRoomMessage& m) {
         room.cache.AddMessage({m.objectId, c.actor, std::move(key), scratch_});
     }
     Account(room);
-    Broadcast(room, &c, Channel::kReliable, scratch_);
+    for (Connection* p : room.players) {
+        if (p != &c) SendRoomMessage(*p, scratch_);
+    }
 }
 
 void RoomService::OnState(Connection& c, wire::SendState& m) {
@@ -720,6 +729,18 @@ void RoomService::SendEncoded(Connection& c, Channel ch, std::span<const uint8_t
         c.dirty = true;
         dirty_.push_back(c.id);
     }
+}
+
+void RoomService::SendRoomMessage(Connection& c, std::span<const uint8_t> stamped) {
+    if (c.version >= 2 || stamped.size() < 3) {
+        SendEncoded(c, Channel::kReliable, stamped);
+        return;
+    }
+    // The roles are the last byte: the same message one byte shorter is the version 1 form.
+    const size_t length = stamped.size() - 3;
+    unstamped_.assign({static_cast<uint8_t>(length & 0xff), static_cast<uint8_t>(length >> 8)});
+    unstamped_.insert(unstamped_.end(), stamped.begin() + 2, stamped.end() - 1);
+    SendEncoded(c, Channel::kReliable, unstamped_);
 }
 
 void RoomService::Broadcast(Room& room, const Connection* except, Channel ch,

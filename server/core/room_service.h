@@ -57,6 +57,7 @@ private:
         State state = State::kAwaitingHello;
         int64_t connectedAt = 0;
         int64_t lastHeard = 0;  // the last message from the client
+        uint16_t version = 0;   // the protocol version of the session, as its Hello said
         std::string nickname;
         Room* room = nullptr;
         net::ActorNumber actor = 0;
@@ -119,6 +120,9 @@ private:
 
     void Send(Connection& c, const net::wire::ServiceMessage& m);
     void SendEncoded(Connection& c, net::Channel ch, std::span<const uint8_t> message);
+    // A room message as encoded for the cache, with its sender's roles last; a session of
+    // protocol version 1 gets it without them, as it was before.
+    void SendRoomMessage(Connection& c, std::span<const uint8_t> stamped);
     void Broadcast(Room& room, const Connection* except, net::Channel ch,
                    std::span<const uint8_t> message);
     void Refuse(Connection& c, net::wire::MessageKind request, net::RefuseCode code,
@@ -143,6 +147,7 @@ private:
     bool trimDue_ = false;  // a room closed: give freed memory back to the system
     int64_t lastTrim_ = 0;
     std::vector<uint8_t> scratch_;
+    std::vector<uint8_t> unstamped_;  // a room message for a session of version 1
     net::ServerEvent event_;
 };
 

@@ -82,10 +82,12 @@ protected:
         return s;
     }
 
-    Player& AddPlayer(const std::string& nickname = "") {
+    Player& AddPlayer(const std::string& nickname = "",
+                      uint16_t protocolVersion = net::wire::kProtocolVersion) {
         players_.push_back(std::make_unique<Player>(network_));
         Player& p = *players_.back();
         net::ConnectSettings cs;
+        cs.protocolVersion = protocolVersion;
         cs.port = kPort;
         cs.appKey = kAppKey;
         cs.nickname = nickname;
@@ -116,8 +118,9 @@ protected:
         return p;
     }
 
-    Player& JoinRandom(const std::string& nickname = "") {
-        Player& p = AddPlayer(nickname);
+    Player& JoinRandom(const std::string& nickname = "",
+                       uint16_t protocolVersion = net::wire::kProtocolVersion) {
+        Player& p = AddPlayer(nickname, protocolVersion);
         EXPECT_TRUE(p.client.JoinRandomRoom());
         Step();
         return p;

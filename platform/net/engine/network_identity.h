@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -76,8 +77,11 @@ public:
     bool SendState(std::span<const std::uint8_t> payload);
     void OnState(StateHandler handler) { stateHandler_ = std::move(handler); }
 
-    // Called by the networking layer.
-    void Receive(std::string_view name, const RoomArgs& args, ActorNumber sender);
+    // Called by the networking layer. `senderRoles` is the service's stamp of what the sender
+    // was when the service took the message (wire::kSenderWasMaster, kSenderWasHolder); without
+    // one (this player's own message, an older service) the room as it stands now decides.
+    void Receive(std::string_view name, const RoomArgs& args, ActorNumber sender,
+                 std::optional<std::uint8_t> senderRoles = std::nullopt);
     void ReceiveState(ActorNumber sender, std::span<const std::uint8_t> payload);
     std::uint64_t DroppedMessages() const { return dropped_; }
 
@@ -96,7 +100,7 @@ private:
         f(std::get<std::decay_t<A>>(args[I])...);
         return true;
     }
-    bool Allowed(Sender who, ActorNumber sender) const;
+    bool Allowed(Sender who, ActorNumber sender, std::optional<std::uint8_t> senderRoles) const;
     NetworkSystem* System() const;
 
     ObjectId id_ = 0;

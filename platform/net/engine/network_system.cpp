@@ -63,13 +63,19 @@ bool NetworkIdentity::SendState(std::span<const std::uint8_t> payload) {
     return sys->SendState(*this, payload);
 }
 
-bool NetworkIdentity::Allowed(Sender who, ActorNumber sender) const {
+bool NetworkIdentity::Allowed(Sender who, ActorNumber sender,
+                              std::optional<std::uint8_t> senderRoles) const {
     NetworkSystem* sys = System();
     if (!sys || id_ == 0 || sys->OfflineMode() || !sys->Client()) return true;
+    // A relayed message carries the service's word for the sender's roles at the time: a
+    // replay to a late joiner may come after that master or owner has gone. For a live
+    // message it says what the room's order says now.
     switch (who) {
         case Sender::Owner:
+            if (senderRoles) return (*senderRoles & kSenderWasHolder) != 0;
             return sender == sys->HolderOf(id_);
         case Sender::Master:
+            if (senderRoles) return (*senderRoles & kSenderWasMaster) != 0;
             return sender == sys->MasterActor();
         case Sender::Anyone:
             return true;
@@ -77,10 +83,11 @@ bool NetworkIdentity::Allowed(Sender who, ActorNumber sender) const {
     return false;
 }
 
-void NetworkIdentity::Receive(std::string_view name, const RoomArgs& args, ActorNumber sender) {
+void NetworkIdentity::Receive(std::string_view name, const RoomArgs& args, ActorNumber sender,
+                              std::optional<std::uint8_t> senderRoles) {
     for (Handler& h : handlers_) {
         if (h.name != name) continue;
-        if (!Allowed(h.who, sender)) {
+        if (!Allowed(h.who, sender, senderRoles)) {
             ++dropped_;
             GetWorld().GetLog().Warning("net: dropped '" + h.name + "' for '" + Object().Name() +
                                         "' from actor " + std::to_string(sender) +
@@ -512,7 +519,7 @@ void NetworkSystem::Handle(const RoomEvent& event) {
                 objects_.Erase(e.objectId);
             } else if constexpr (std::is_same_v<T, RoomMessage>) {
                 if (NetworkIdentity* ident = Find(e.objectId))
-                    ident->Receive(e.name, e.args, e.sender);
+                    ident->Receive(e.name, e.args, e.sender, e.senderRoles);
             } else if constexpr (std::is_same_v<T, StateUpdate>) {
                 if (NetworkIdentity* ident = Find(e.objectId))
                     ident->ReceiveState(e.sender, e.payload);

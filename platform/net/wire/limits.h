@@ -5,8 +5,11 @@
 
 namespace arena::net::wire {
 
-// Raised whenever a message's layout changes; the service refuses any other version.
-inline constexpr uint16_t kProtocolVersion = 1;
+// Raised whenever a message's layout changes. The service speaks every version from
+// kOldestProtocolVersion up to its own, each session in the version its client said.
+// 2: `RoomMessage` ends with the sender's roles, stamped by the service.
+inline constexpr uint16_t kProtocolVersion = 2;
+inline constexpr uint16_t kOldestProtocolVersion = 1;
 
 // Hard limits shared by the encoder, the decoder and the service. ENet's own limits are set
 // just above kMaxFrameBytes so an oversized packet never reaches the decoder.

@@ -35,6 +35,9 @@ public:
     void TrailingStr(std::string& s, size_t) {
         if (!s.empty()) w_.String(s);
     }
+    void TrailingU8(std::optional<uint8_t>& v) {
+        if (v) w_.U8(*v);
+    }
     void Blob(Bytes& b, size_t) { w_.Blob(b); }
     void Args(RoomArgs& a) { WriteArgs(w_, a); }
     void Players(std::vector<PlayerInfo>& p) {
@@ -76,6 +79,10 @@ public:
         if (r_.Remaining() < 2) return;  // absent; a stray byte is left for the trailing check
         // Present means not empty: an empty one would not encode back to the same bytes.
         if (r_.String(s, max) && s.empty()) r_.Fail(WireError::kBadValue);
+    }
+    void TrailingU8(std::optional<uint8_t>& v) {
+        uint8_t byte = 0;
+        if (r_.Remaining() >= 1 && r_.U8(byte)) v = byte;
     }
     void Blob(Bytes& b, size_t max) { r_.Blob(b, max); }
     void Args(RoomArgs& a) { ReadArgs(r_, a); }
@@ -230,6 +237,7 @@ void Fields(IO& io, RoomMessage& m) {
     io.Str(m.name, kMaxMessageNameBytes);
     io.U32(m.sender);
     io.Args(m.args);
+    io.TrailingU8(m.senderRoles);
 }
 template <class IO>
 void Fields(IO& io, StateUpdate& m) {
@@ -360,6 +368,7 @@ WireError Check(const ObjectOwnerChanged& m) {
 }
 WireError Check(const RoomMessage& m) {
     if (!IsValidMessageName(m.name)) return WireError::kBadName;
+    if (m.senderRoles && (*m.senderRoles & ~kSenderKnownRoles) != 0) return WireError::kBadValue;
     return ArgsAreValid(m.args) ? WireError::kNone : WireError::kBadValue;
 }
 WireError Check(const StateUpdate& m) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -65,6 +66,13 @@ inline constexpr uint8_t kMessageReplaces = 1u << 1;
 inline constexpr uint8_t kMessageOwnerOnly = 1u << 2;
 inline constexpr uint8_t kMessageKnownFlags =
     kMessageBuffered | kMessageReplaces | kMessageOwnerOnly;
+
+// What the service vouches for about a relayed room message's sender, as things stood when it
+// took the message (`RoomMessage::senderRoles`). A late joiner's replay may come after the
+// master or the holder has changed; the stamp still tells what the sender was allowed then.
+inline constexpr uint8_t kSenderWasMaster = 1u << 0;  // the room's master client
+inline constexpr uint8_t kSenderWasHolder = 1u << 1;  // the object's owner (master: scene objects)
+inline constexpr uint8_t kSenderKnownRoles = kSenderWasMaster | kSenderWasHolder;
 
 namespace wire {
 
@@ -223,6 +231,9 @@ struct RoomMessage {
     std::string name;
     ActorNumber sender = 0;
     RoomArgs args;
+    // Set by the service alone, from its own knowledge (kSenderWasMaster, kSenderWasHolder);
+    // absent from a service of protocol version 1, and in a player's report of its own message.
+    std::optional<uint8_t> senderRoles;
 };
 struct StateUpdate {
     ObjectId objectId = 0;

@@ -128,6 +128,51 @@ TEST_F(RoomHandover, TheMasterLeavingMidWaveLeavesTheEnemiesWaveAndAreasToTheNex
     EXPECT_EQ(EnemyIn(c, *before.begin()), nullptr) << "removed by the new master";
 }
 
+// The kills a master counted reach a player who joins after it left; a roommate's own word for
+// a kill is refused by everyone, when said and when replayed, even once it is the master.
+TEST_F(RoomHandover, ALateJoinerAfterAHandoverCountsTheOldMastersKillsAndNoForgedOne) {
+    Game& a = Join("Ana");
+    Game& b = Join("Budi", 1);
+    Game& c = Join("Citra", 2);
+    for (Game* g : {&a, &b, &c}) Spawner(*g).WaktuSpawn = {0.5f};
+    Frame(90);
+    const std::set<net::ObjectId> first = Enemies(a);
+    ASSERT_GE(first.size(), 2u);
+    Kill(a, b, *first.begin());
+    Kill(a, c, *std::next(first.begin()));
+    Frame(200);
+    for (Game* g : {&a, &b, &c}) ASSERT_EQ(Kills(*g), 2);
+    // Said about the wave spawner as the master says it, buffered, by one who is not.
+    auto forge = [](Game& g) {
+        In(g, [&] {
+            Spawner(g).GetComponent<net::NetworkIdentity>()->RpcArgs("TambahMusuhMati", {},
+                                                                     net::RpcOptions{});
+        });
+    };
+    forge(b);
+    Frame(5);
+    for (Game* g : {&a, &b, &c}) EXPECT_EQ(Kills(*g), 2) << "a roommate's kill, live";
+
+    a.net->Disconnect();
+    Frame(5);
+    ASSERT_TRUE(b.net->IsMasterClient());
+    Game& d = Join("Dewi", 3);
+    EXPECT_EQ(Kills(d), 2) << "the old master's kills, and not the forged one of the new master";
+    EXPECT_EQ(Spawner(d).IDLevel, Spawner(b).IDLevel);
+    forge(c);
+    Frame(5);
+    for (Game* g : {&b, &c, &d}) EXPECT_EQ(Kills(*g), 2) << "a roommate's kill after the handover";
+
+    // The new master's kills count for everyone, the joiner included, and for the next joiner.
+    const std::set<net::ObjectId> now = Enemies(b);
+    ASSERT_FALSE(now.empty());
+    Kill(b, d, *now.begin());
+    Frame(200);
+    for (Game* g : {&b, &c, &d}) EXPECT_EQ(Kills(*g), 3);
+    Game& e = Join("Eko", 4);
+    EXPECT_EQ(Kills(e), 3);
+}
+
 TEST_F(RoomHandover, ADestroyedObjectLeavesOneReplacementForTheRoom) {
     auto batu = [](World& w) {
         w.RegisterTemplate("Batu", [](SceneObject& root) {

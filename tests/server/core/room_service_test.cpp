@@ -339,6 +339,55 @@ TEST_F(RoomServiceTest, TheRoomObjectsOfALeavingMasterPassToTheNextInOrder) {
     EXPECT_EQ(c.recorder.All<net::ObjectDestroyed>().size(), 1u);
 }
 
+// Each relayed room message carries what its sender was when the service took it, so a
+// joiner's replay after a handover still tells the old master's word from a roommate's. A
+// session of protocol version 1 gets the messages as they were before.
+TEST_F(RoomServiceTest, RelayedMessagesCarryTheSendersRolesAsTheyWereWhenSent) {
+    Player& a = CreateRoomWith("room", "A");
+    Player& b = JoinRandom("B");
+    const ObjectId enemy = a.client.Instantiate("Musuh", {}, {}, {}, true);
+    Step();
+    ASSERT_TRUE(a.client.SendRoomMessage(kSceneSystem, "TambahMusuhMati", {}));
+    ASSERT_TRUE(a.client.SendRoomMessage(enemy, "SetSkin", {int32_t{3}}, kLatest));
+    ASSERT_TRUE(b.client.SendRoomMessage(kSceneSystem, "TambahMusuhMati", {}));
+    ASSERT_TRUE(b.client.SendRoomMessage(enemy, "Tertembak", {int32_t{5}}));
+    Step();
+    // What each message of the others carries, in order: name, sender and roles.
+    auto stamps = [](const Player& p) {
+        std::vector<std::string> out;
+        for (const net::RoomMessage& m : p.recorder.All<net::RoomMessage>()) {
+            if (m.sender == p.client.MyActor()) continue;  // its own report, stamped by nobody
+            out.push_back(m.name + "@" + std::to_string(m.sender) + ":" +
+                          (m.senderRoles ? std::to_string(*m.senderRoles) : "-"));
+        }
+        return out;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(stamps(b), (V{"TambahMusuhMati@1:3", "SetSkin@1:3"}));
+    EXPECT_EQ(stamps(a), (V{"TambahMusuhMati@2:0", "Tertembak@2:0"}));
+
+    a.client.Disconnect();
+    Step();
+    ASSERT_TRUE(b.client.IsMasterClient());
+    ASSERT_TRUE(b.client.SendRoomMessage(kSceneSystem, "TambahMusuhMati", {}));
+    Step();
+    // The stamps are the service's word from the time: the old master's messages stay its
+    // master's, the new master's earlier one stays a roommate's.
+    const V replay{"TambahMusuhMati@1:3", "SetSkin@1:3", "TambahMusuhMati@2:0", "Tertembak@2:0",
+                   "TambahMusuhMati@2:3"};
+    Player& d = JoinRandom("D");
+    EXPECT_EQ(stamps(d), replay);
+    Player& old = JoinRandom("Old", 1);
+    ASSERT_TRUE(old.client.InRoom());
+    EXPECT_EQ(old.recorder.All<net::RoomMessage>().size(), replay.size());
+    for (const V::value_type& m : stamps(old)) EXPECT_EQ(m.back(), '-') << m;
+    // Live too: a version 1 session reads the relay as before, a version 2 one with the stamp.
+    ASSERT_TRUE(b.client.SendRoomMessage(enemy, "Tertembak", {int32_t{1}}));
+    Step();
+    EXPECT_EQ(stamps(old).back(), "Tertembak@2:-");
+    EXPECT_EQ(stamps(d).back(), "Tertembak@2:3");
+}
+
 TEST_F(RoomServiceTest, OnlyTheOwnerDestroysOrSendsOwnerOnlyTraffic) {
     Player& a = CreateRoomWith("room");
     Player& b = JoinRandom();
@@ -445,6 +494,8 @@ TEST_F(RoomServiceTest, HandshakeChecksKeyVersionAndOrder) {
         {"key prefix", net::wire::Hello{net::wire::kProtocolVersion, "test-application", "x", 0},
          net::CloseCode::kBadAppKey},
         {"old version", net::wire::Hello{0, kAppKey, "x", 0}, net::CloseCode::kBadVersion},
+        {"newer version", net::wire::Hello{net::wire::kProtocolVersion + 1, kAppKey, "x", 0},
+         net::CloseCode::kBadVersion},
         {"no hello", net::wire::JoinRandomRoom{}, net::CloseCode::kProtocolViolation},
     };
     for (const Case& c : cases) {

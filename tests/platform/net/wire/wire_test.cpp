@@ -54,7 +54,6 @@ std::vector<ServiceMessage> SampleServiceMessages() {
         MasterChanged{2},
         ObjectCreated{5, "Musuh", 1, {0, 1, 0}, {0, 0, 0, 1}, EveryArgType()},
         ObjectDestroyed{5},
-        RoomMessage{5, "Tertembak", 2, {int32_t{10}}},
         StateUpdate{5, 1, Bytes(40, 1)},
         SceneLoad{"GameOnline"},
         JoinComplete{},
@@ -98,6 +97,54 @@ TEST(WireMessages, EveryServiceMessageRoundTripsAndEveryPrefixIsRefused) {
     for (const ServiceMessage& m : SampleServiceMessages()) {
         ExpectRoundTripAndPrefixesRefused(m, DecodeServiceMessage);
     }
+}
+
+// A room message from a service of version 2 ends with the sender's roles; without them it is
+// the version 1 form byte for byte, and each reader takes the other's.
+TEST(WireMessages, ARoomMessageCarriesTheSendersRolesAfterTheOldFields) {
+    const RoomMessage old{5, "Tertembak", 2, {int32_t{10}}};
+    std::vector<uint8_t> shortForm;
+    ASSERT_TRUE(Encode(ServiceMessage{old}, shortForm));
+    EXPECT_EQ(shortForm.size(), 2u + 1 + 4 + 2 + 9 + 4 + 1 + 5);
+    for (uint8_t roles : {uint8_t{0}, kSenderWasMaster, kSenderWasHolder,
+                          static_cast<uint8_t>(kSenderWasMaster | kSenderWasHolder)}) {
+        RoomMessage stamped = old;
+        stamped.senderRoles = roles;
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(Encode(ServiceMessage{stamped}, bytes));
+        ASSERT_EQ(bytes.size(), shortForm.size() + 1);
+        EXPECT_EQ(bytes.back(), roles);
+        ServiceMessage decoded;
+        ASSERT_EQ(DecodeServiceMessage(Body(bytes), decoded), WireError::kNone);
+        const RoomMessage& m = std::get<RoomMessage>(decoded);
+        EXPECT_EQ(m.senderRoles, std::optional<uint8_t>(roles));
+        EXPECT_EQ(m.sender, 2u);
+        EXPECT_EQ(m.args, old.args);
+        std::vector<uint8_t> again;
+        ASSERT_TRUE(Encode(decoded, again));
+        EXPECT_EQ(again, bytes);
+        // The old fields alone decode, with nothing said about the roles.
+        ASSERT_EQ(DecodeServiceMessage(Body(bytes).first(bytes.size() - 3), decoded),
+                  WireError::kNone);
+        EXPECT_FALSE(std::get<RoomMessage>(decoded).senderRoles.has_value());
+        for (size_t n = 0; n + 3 < bytes.size(); ++n) {
+            EXPECT_NE(DecodeServiceMessage(Body(bytes).first(n), decoded), WireError::kNone)
+                << "prefix " << n;
+        }
+        std::vector<uint8_t> longer(Body(bytes).begin(), Body(bytes).end());
+        longer.push_back(0);
+        EXPECT_EQ(DecodeServiceMessage(longer, decoded), WireError::kTrailingBytes);
+    }
+    // Roles the protocol does not know are malformed, both ways.
+    std::vector<uint8_t> body(Body(shortForm).begin(), Body(shortForm).end());
+    body.push_back(4);
+    ServiceMessage decoded;
+    EXPECT_EQ(DecodeServiceMessage(body, decoded), WireError::kBadValue);
+    RoomMessage unknown = old;
+    unknown.senderRoles = 0x80;
+    std::vector<uint8_t> none;
+    EXPECT_FALSE(Encode(ServiceMessage{unknown}, none));
+    EXPECT_TRUE(none.empty());
 }
 
 // A redirect to another node carries its host after the old fields; one between workers is
