@@ -53,16 +53,20 @@ void RoomClient::Flush() {
 
 bool RoomClient::Connect(const ConnectSettings& settings) {
     if (state_ != SessionState::kDisconnected) return false;
-    if (settings.port == 0 || settings.appKey.size() > wire::kMaxAppKeyBytes ||
+    if (settings.port == 0 || settings.port + std::max<int>(settings.portCount, 1) - 1 > 65535 ||
+        settings.appKey.size() > wire::kMaxAppKeyBytes ||
         !wire::IsValidNickname(settings.nickname)) {
         return false;
     }
     settings_ = settings;
+    settings_.portCount = std::max<uint16_t>(settings.portCount, 1);
     ticket_ = 0;
     ++generation_;
     outReliable_.clear();
     outUnreliable_.clear();
-    if (!transport_->Connect(settings_.host, settings_.port)) return false;
+    port_ = static_cast<uint16_t>(
+        settings_.port + std::uniform_int_distribution<int>(0, settings_.portCount - 1)(portPick_));
+    if (!transport_->Connect(settings_.host, port_)) return false;
     state_ = SessionState::kConnecting;
     return true;
 }
@@ -274,6 +278,12 @@ void RoomClient::OnTransportEvent(ClientEvent& e) {
         }
         case ClientEvent::Type::kDisconnected: {
             const bool reached = transportUp_;
+            // More worker ports in the settings than the service has: the first port is
+            // always there.
+            if (!reached && state_ == SessionState::kConnecting && port_ != settings_.port) {
+                port_ = settings_.port;
+                if (transport_->Connect(settings_.host, port_)) return;
+            }
             Fail(reached ? DisconnectCause::kLost : DisconnectCause::kConnectFailed,
                  CloseCode::kShutdown,
                  reached ? "connection lost" : "the service could not be reached");
@@ -340,6 +350,7 @@ void RoomClient::OnMessage(wire::ServiceMessage& msg) {
                 outUnreliable_.clear();
                 // Another node's room: its address, from here on, for this session.
                 if (!m.host.empty()) settings_.host = m.host;
+                port_ = m.port;
                 if (!transport_->Connect(settings_.host, m.port)) {
                     Fail(DisconnectCause::kConnectFailed, CloseCode::kShutdown,
                          "the room's port could not be reached");

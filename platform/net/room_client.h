@@ -4,6 +4,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <random>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,6 +24,10 @@ namespace arena::net {
 struct ConnectSettings {
     std::string host = "127.0.0.1";
     uint16_t port = 0;
+    // The service answers on `port` to `port + portCount - 1`, one port per worker. A
+    // session's first connection goes to one of them at random, so that arrivals spread over
+    // the workers; one that does not answer gives way to `port`, which always does.
+    uint16_t portCount = 1;
     std::string appKey;  // a setting of the game, never built into the code
     uint16_t protocolVersion = wire::kProtocolVersion;
     std::string nickname;
@@ -108,6 +113,8 @@ public:
     bool IsMasterClient() const { return InRoom() && myActor_ == masterActor_; }
     const std::vector<PlayerInfo>& Players() const { return players_; }
     int LastRoomCount() const { return roomCount_; }
+    // The service port of the current (or last) connection.
+    uint16_t Port() const { return port_; }
     // The actor answering for an object: its owner, or the master for scene objects.
     std::optional<ActorNumber> HolderOf(ObjectId id) const;
     bool IsMine(ObjectId id) const;
@@ -131,6 +138,8 @@ private:
     SessionState state_ = SessionState::kDisconnected;
     bool transportUp_ = false;
     uint64_t ticket_ = 0;
+    uint16_t port_ = 0;
+    std::minstd_rand portPick_{std::random_device{}()};
     uint64_t generation_ = 0;  // bumped whenever the connection is replaced or dropped
     bool syncing_ = false;
     int roomCount_ = -1;

@@ -50,16 +50,19 @@ Seat RoomDirectory::HoldLocked(const std::string& room, Entry& entry, int64_t no
     return seat;
 }
 
-Seat RoomDirectory::ReserveRandom(int64_t now) {
+Seat RoomDirectory::ReserveRandom(int shard, int64_t now) {
     std::lock_guard lock(mutex_);
     ExpireLocked(now);
     std::vector<std::pair<const std::string, Entry>*> candidates;
+    size_t local = 0;  // the asking shard's rooms lead the list
     for (auto& kv : rooms_) {
         const Entry& e = kv.second;
         if (e.terms.open && e.players + static_cast<int>(e.held.size()) < e.terms.maxPlayers) {
             candidates.push_back(&kv);
+            if (e.shard == shard) std::swap(candidates[local++], candidates.back());
         }
     }
+    if (local > 0) candidates.resize(local);
     if (candidates.empty()) {
         Seat none;
         none.code = JoinFailCode::kNoRoomAvailable;
@@ -71,7 +74,7 @@ Seat RoomDirectory::ReserveRandom(int64_t now) {
     return HoldLocked(pick->first, pick->second, now);
 }
 
-Seat RoomDirectory::ReserveCreate(std::string_view name, uint8_t maxPlayers, bool open,
+Seat RoomDirectory::ReserveCreate(int asking, std::string_view name, uint8_t maxPlayers, bool open,
                                   int64_t now) {
     std::lock_guard lock(mutex_);
     ExpireLocked(now);
@@ -86,8 +89,11 @@ Seat RoomDirectory::ReserveCreate(std::string_view name, uint8_t maxPlayers, boo
         fail.message = "the service holds its maximum of rooms";
         return fail;
     }
-    const int shard = static_cast<int>(std::min_element(shardLoad_.begin(), shardLoad_.end()) -
-                                       shardLoad_.begin());
+    int shard = static_cast<int>(std::min_element(shardLoad_.begin(), shardLoad_.end()) -
+                                 shardLoad_.begin());
+    if (asking >= 0 && asking < ShardCount() && shardLoad_[asking] == shardLoad_[shard]) {
+        shard = asking;
+    }
     auto [it, inserted] = rooms_.emplace(std::string(name), Entry{});
     it->second.terms = RoomTerms{std::string(name), maxPlayers, open};
     it->second.shard = shard;
@@ -108,13 +114,13 @@ std::optional<RoomTerms> RoomDirectory::Claim(uint64_t ticket, int shard, int64_
     return e.terms;
 }
 
-void RoomDirectory::SeatRandom(int, int64_t now, SeatDone done) {
-    done(ReserveRandom(now));
+void RoomDirectory::SeatRandom(int shard, int64_t now, SeatDone done) {
+    done(ReserveRandom(shard, now));
 }
 
-void RoomDirectory::SeatCreate(int, std::string_view name, uint8_t maxPlayers, bool open,
+void RoomDirectory::SeatCreate(int shard, std::string_view name, uint8_t maxPlayers, bool open,
                                int64_t now, SeatDone done) {
-    done(ReserveCreate(name, maxPlayers, open, now));
+    done(ReserveCreate(shard, name, maxPlayers, open, now));
 }
 
 void RoomDirectory::ClaimSeat(int shard, uint64_t ticket, int64_t now, ClaimDone done) {

@@ -38,10 +38,13 @@ public:
     void PlayerGone(int, std::string_view room) override { Release(room); }
 
     size_t RoomCount() const;
-    // A seat in a random open room with a free seat.
-    Seat ReserveRandom(int64_t nowMicros);
-    // A new room, placed on the shard with the fewest players, and a seat in it.
-    Seat ReserveCreate(std::string_view name, uint8_t maxPlayers, bool open, int64_t nowMicros);
+    // A seat in a random open room with a free seat, on the asking shard when it has one
+    // (no redirect, and one connection fewer).
+    Seat ReserveRandom(int shard, int64_t nowMicros);
+    // A new room, placed on the shard with the fewest players (the asking one on a tie), and
+    // a seat in it.
+    Seat ReserveCreate(int shard, std::string_view name, uint8_t maxPlayers, bool open,
+                       int64_t nowMicros);
     // Turns a seat into a player of the room, if the ticket is live and the room is on `shard`.
     std::optional<RoomTerms> Claim(uint64_t ticket, int shard, int64_t nowMicros);
     // A player of the room has gone. Returns true when the room itself is gone.

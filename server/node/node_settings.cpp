@@ -90,6 +90,14 @@ const std::vector<Option>& Options() {
          }},
         {"workers", "worker threads, one ENet host each (default: one per core)",
          [](NodeSettings& s, std::string_view v) { return ParseNumber(v, s.workers, 0, 256); }},
+        {"pin_workers",
+         "1: worker k stays on the k-th core the process may use, as taskset allows (default 0)",
+         [](NodeSettings& s, std::string_view v) {
+             int pin = 0;
+             if (!ParseNumber(v, pin, 0, 1)) return false;
+             s.pinWorkers = pin == 1;
+             return true;
+         }},
         {"app_key_file", "file whose first line is the application key",
          [](NodeSettings& s, std::string_view v) {
              return ReadKeyFile(std::string(v), s.service.appKey);

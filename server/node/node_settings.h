@@ -17,8 +17,9 @@ inline constexpr size_t kMaxConnectionsPerWorker = 4095 - kPeerHeadroom;
 // Everything the room-service process is told, from a key=value file and from flags.
 struct NodeSettings {
     std::string address = "0.0.0.0";
-    uint16_t port = 7000;  // the master port; workers take the ports after it
-    int workers = 0;       // 0: one per core
+    uint16_t port = 7000;     // the master port; workers take the ports after it
+    int workers = 0;          // 0: one per core
+    bool pinWorkers = false;  // worker k on the k-th core the process may run on
     LogLevel logLevel = LogLevel::kInfo;
     double statsIntervalSeconds = 5;
     size_t maxRooms = 10000;

@@ -1,5 +1,8 @@
 #include "server/node/room_node.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <chrono>
 #include <random>
 
@@ -63,10 +66,26 @@ std::unique_ptr<RoomNode> RoomNode::Start(const NodeSettings& settings, Logger& 
                                                    *node->directory_, k, &logger);
         node->workers_.push_back(std::move(w));
     }
-    for (auto& w : node->workers_) {
-        Worker* raw = w.get();
+    std::vector<int> cores;  // the cores this process may run on, for pin_workers
+    if (cpu_set_t allowed;
+        settings.pinWorkers && sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &allowed)) cores.push_back(cpu);
+        }
+    }
+    for (size_t k = 0; k < node->workers_.size(); ++k) {
+        Worker* raw = node->workers_[k].get();
         RoomNode* self = node.get();
-        w->thread = std::thread([self, raw] { self->Run(*raw); });
+        raw->thread = std::thread([self, raw] { self->Run(*raw); });
+        const std::string name = "worker " + std::to_string(k);
+        pthread_setname_np(raw->thread.native_handle(), name.c_str());
+        if (!cores.empty()) {
+            // A worker that stays on its core keeps its socket's and rooms' memory warm.
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cores[k % cores.size()], &one);
+            pthread_setaffinity_np(raw->thread.native_handle(), sizeof one, &one);
+        }
     }
     return node;
 }

@@ -71,18 +71,24 @@ struct RawEnetClient {
 class EnetServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        port_ = FreePortPair();
+        port_ = FreePortRun(static_cast<unsigned>(Workers()));
         ASSERT_NE(port_, 0);
-        service_ = std::make_unique<ServiceProcess>(port_, kAppKey, ServiceArgs());
+        std::vector<std::string> args = {"--workers", std::to_string(Workers())};
+        for (std::string& a : ServiceArgs()) args.push_back(std::move(a));
+        service_ = std::make_unique<ServiceProcess>(port_, kAppKey, args);
     }
     // Settings a test gives the service beyond the usual ones.
     virtual std::vector<std::string> ServiceArgs() const { return {}; }
+    virtual int Workers() const { return 2; }
 
-    EnetPlayer& Connect(const std::string& nickname) {
+    // The first connection goes to `port` (the first worker's when 0), or to one of the
+    // `portCount` ports from there.
+    EnetPlayer& Connect(const std::string& nickname, uint16_t port = 0, uint16_t portCount = 1) {
         players_.push_back(std::make_unique<EnetPlayer>());
         EnetPlayer& p = *players_.back();
         net::ConnectSettings cs;
-        cs.port = port_;
+        cs.port = port == 0 ? port_ : port;
+        cs.portCount = portCount;
         cs.appKey = kAppKey;
         cs.nickname = nickname;
         // The first tries may reach the port before the process has bound it.

@@ -42,19 +42,28 @@ inline unsigned FirstEphemeralPort() {
     return low;
 }
 
-// Two consecutive free ports: the master and the second worker. 0 when none was found. They
-// are taken below the system's ephemeral range: a port in it that is free now can be taken by
-// a client of a parallel test before the service binds it.
-inline std::uint16_t FreePortPair() {
+// `count` consecutive free ports, one per worker; the first of them, or 0 when none was
+// found. They are taken below the system's ephemeral range: a port in it that is free now can
+// be taken by a client of a parallel test before the service binds it.
+inline std::uint16_t FreePortRun(unsigned count) {
     std::mt19937 random(static_cast<unsigned>(getpid()) * 2654435761u ^
                         static_cast<unsigned>(time(nullptr)));
     const unsigned first = 10000;
-    const unsigned last = std::max(first + 2, std::min(FirstEphemeralPort(), 65535u) - 2);
+    const unsigned last = std::max(first + count, std::min(FirstEphemeralPort(), 65535u) - count);
     for (int i = 0; i < 200; ++i) {
         const auto port = static_cast<std::uint16_t>(first + random() % (last - first));
-        if (UdpPortFree(port) && UdpPortFree(static_cast<std::uint16_t>(port + 1))) return port;
+        bool free = true;
+        for (unsigned k = 0; free && k < count; ++k) {
+            free = UdpPortFree(static_cast<std::uint16_t>(port + k));
+        }
+        if (free) return port;
     }
     return 0;
+}
+
+// The master and the second worker.
+inline std::uint16_t FreePortPair() {
+    return FreePortRun(2);
 }
 
 // Starts the service with two workers on 127.0.0.1:port; appKey null starts it without one.

@@ -53,13 +53,13 @@ std::string SelfPath() {
     return std::string(buf, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
-pid_t Spawn(const std::vector<std::string>& args, int cpu) {
+pid_t Spawn(const std::vector<std::string>& args, int cpu, int cpuCount) {
     const pid_t pid = fork();
     if (pid == 0) {
         if (cpu >= 0) {
             cpu_set_t set;
             CPU_ZERO(&set);
-            CPU_SET(cpu, &set);
+            for (int i = 0; i < std::max(cpuCount, 1); ++i) CPU_SET(cpu + i, &set);
             sched_setaffinity(0, sizeof set, &set);
         }
         std::vector<char*> argv;

@@ -22,7 +22,7 @@ int64_t NowNs();
 // This executable's path, for starting bot processes and finding the service beside it.
 std::string SelfPath();
 // Forks and execs `args`, pinned to `cpu` when it is not negative.
-pid_t Spawn(const std::vector<std::string>& args, int cpu);
+pid_t Spawn(const std::vector<std::string>& args, int cpu, int cpuCount = 1);
 // CPU seconds used so far by a process (user and system), and its resident memory.
 double CpuSeconds(pid_t pid);
 long RssKiB(pid_t pid);

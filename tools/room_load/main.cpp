@@ -51,7 +51,9 @@ const char* Usage() {
            "  --rooms N (20)  --procs N bot processes (2)  --seconds N of traffic (3)\n"
            "  --nodes N services sharing a directory in a redis-server of the run's own (1);\n"
            "            bot processes spread over them  --redis-cpu N pins Redis\n"
-           "  --workers N service worker hosts (1)  --service-cpu N pins the service (not pinned)\n"
+           "  --workers N service worker hosts (1)  --service-cpu N pins the service, each\n"
+           "            worker to its own core from N (not pinned)  --first-port-only: every\n"
+           "            bot's first connection to the first worker (else spread over them)\n"
            "  --service PATH (the room-service beside this tool's build)  --port P\n"
            "  --max-peers N ENet peer slots for both (bots + 16)  --pin-bots (one core each)\n"
            "  --service-log  the service's own log and figure lines on standard error\n"
@@ -172,6 +174,7 @@ int RunServiceBots(const Args& a) {
     }
     net::ConnectSettings cs;
     cs.port = port;
+    cs.portCount = static_cast<uint16_t>(GetLong(a, "port-count", 1));
     cs.appKey = RunKey();
     cs.nickname = "bot";
     // Creators first, so that every joiner finds an open room.
@@ -384,8 +387,8 @@ struct Figures {
 };
 
 // The services of a run: one, or --nodes N sharing a directory in a redis-server of the run's
-// own on port + 1000; node k on port + k * (workers + 1), each pinned to --service-cpu + k
-// when it has one worker.
+// own on port + 1000; node k on port + k * (workers + 1), pinned to the `workers` cores from
+// --service-cpu + k * workers.
 struct Cluster {
     std::vector<pid_t> servers;
     pid_t redis = -1;
@@ -431,9 +434,12 @@ Cluster StartNodes(const Args& a, long nodes, long workers, long port, long maxC
             args.insert(args.end(), {"--redis-url", "redis://127.0.0.1:" + redisPort, "--node-id",
                                      "node" + std::to_string(k)});
         }
-        // One worker is one core: pinned only then, so that more workers can spread.
-        c.servers.push_back(
-            Spawn(args, workers == 1 && serviceCpu >= 0 ? static_cast<int>(serviceCpu + k) : -1));
+        // Each worker on a core of its own: node k on the `workers` cores from
+        // --service-cpu + k * workers.
+        if (serviceCpu >= 0 && workers > 1) args.insert(args.end(), {"--pin-workers", "1"});
+        c.servers.push_back(Spawn(args,
+                                  serviceCpu >= 0 ? static_cast<int>(serviceCpu + k * workers) : -1,
+                                  static_cast<int>(workers)));
     }
     return c;
 }
@@ -459,6 +465,9 @@ bool Measure(const Args& a, bool relay, Figures& f) {
     // bot process talks to one node, so the rooms spread over the nodes.
     const long nodes = relay ? 1 : std::clamp(GetLong(a, "nodes", 1), 1L, 16L);
     const long nodeStride = workers + 1;
+    // Bots spread their first connections over the workers' ports, unless --first-port-only
+    // sends them all through the first worker, as before.
+    const long portCount = a.count("first-port-only") ? 1 : workers;
     const std::string redisPort = std::to_string(std::stol(port) + 1000);
     Cluster cluster;
     if (relay) {
@@ -491,14 +500,17 @@ bool Measure(const Args& a, bool relay, Figures& f) {
         f.nodeRooms[static_cast<size_t>(p % nodes)] += share;
         outs.push_back(std::string(dir) + "/" + std::to_string(p));
         // Pinned bots cannot move off a core that something else is using: only on request.
-        int cpu = pinBots ? static_cast<int>((std::max(serviceCpu, 0L) + 1 + p) % cores) : -1;
-        if (cpu >= 0 && cpu == serviceCpu) cpu = static_cast<int>((cpu + 1) % cores);
-        bots.push_back(
-            Spawn({SelfPath(), relay ? "relay-bots" : "bots", "--port", botPort, "--rooms",
-                   std::to_string(share), "--first-room", std::to_string(firstRoom), "--seconds",
-                   std::to_string(seconds), "--ready-fd", std::to_string(ready[1]), "--go-fd",
-                   std::to_string(go[0]), "--out", outs.back()},
-                  cpu));
+        const long serviceCores = relay ? 1 : nodes * workers;
+        int cpu =
+            pinBots ? static_cast<int>((std::max(serviceCpu, 0L) + serviceCores + p) % cores) : -1;
+        if (cpu >= 0 && cpu >= serviceCpu && cpu < serviceCpu + serviceCores)
+            cpu = static_cast<int>((serviceCpu + serviceCores) % cores);
+        bots.push_back(Spawn(
+            {SelfPath(), relay ? "relay-bots" : "bots", "--port", botPort, "--port-count",
+             std::to_string(portCount), "--rooms", std::to_string(share), "--first-room",
+             std::to_string(firstRoom), "--seconds", std::to_string(seconds), "--ready-fd",
+             std::to_string(ready[1]), "--go-fd", std::to_string(go[0]), "--out", outs.back()},
+            cpu));
         firstRoom += share;
     }
     close(ready[1]);

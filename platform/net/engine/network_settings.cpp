@@ -24,6 +24,15 @@ bool ParsePort(std::string_view text, std::uint16_t& out) {
     return true;
 }
 
+bool ParsePortCount(std::string_view text, std::uint16_t& out) {
+    unsigned value = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || p != text.data() + text.size() || value == 0 || value > 256)
+        return false;
+    out = static_cast<std::uint16_t>(value);
+    return true;
+}
+
 bool ParseTimeout(std::string_view text, std::uint32_t& out) {
     std::uint32_t value = 0;
     auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -71,6 +80,9 @@ NetworkSettings NetworkSettings::Load(const std::string& path, std::string* erro
             } else if (key == "port") {
                 if (!ParsePort(value, s.port))
                     Note(error, file + ":" + std::to_string(number) + ": bad port");
+            } else if (key == "port_count") {
+                if (!ParsePortCount(value, s.portCount))
+                    Note(error, file + ":" + std::to_string(number) + ": bad port_count");
             } else if (key == "app_key") {
                 s.appKey = value;
             } else if (key == "peer_timeout_min_ms" || key == "peer_timeout_max_ms") {
@@ -86,6 +98,8 @@ NetworkSettings NetworkSettings::Load(const std::string& path, std::string* erro
     if (const char* h = std::getenv("ARENA_ROOM_HOST"); h && *h) s.host = h;
     if (const char* p = std::getenv("ARENA_ROOM_PORT"); p && *p)
         if (!ParsePort(p, s.port)) Note(error, "ARENA_ROOM_PORT: bad port");
+    if (const char* n = std::getenv("ARENA_ROOM_PORT_COUNT"); n && *n)
+        if (!ParsePortCount(n, s.portCount)) Note(error, "ARENA_ROOM_PORT_COUNT: bad port_count");
     if (const char* k = std::getenv("ARENA_APP_KEY"); k && *k) s.appKey = k;
     if (s.peerTimeoutMinMs > s.peerTimeoutMaxMs) {
         Note(error, "peer_timeout_min_ms is above peer_timeout_max_ms: using the defaults");

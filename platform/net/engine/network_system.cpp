@@ -159,6 +159,7 @@ bool NetworkSystem::ConnectUsingSettings() {
     ConnectSettings cs;
     cs.host = settings_.host;
     cs.port = settings_.port;
+    cs.portCount = settings_.portCount;
     cs.appKey = settings_.appKey;
     cs.nickname = nickname_;
     return client_->Connect(cs);

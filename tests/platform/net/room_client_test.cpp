@@ -131,6 +131,31 @@ TEST_F(RoomClientTest, UnreachableServiceIsReported) {
     EXPECT_EQ(p.client.state(), net::SessionState::kDisconnected);
 }
 
+TEST_F(RoomClientTest, WorkerPortsThatDoNotAnswerGiveWayToTheFirstPort) {
+    // Told of eight worker ports where only the first listens: every session still arrives.
+    net::ConnectSettings cs;
+    cs.port = kPort;
+    cs.portCount = 8;
+    cs.appKey = kAppKey;
+    int elsewhere = 0;
+    for (int i = 0; i < 24; ++i) {
+        players_.push_back(std::make_unique<Player>(network_));
+        Player& p = *players_.back();
+        ASSERT_TRUE(p.client.Connect(cs));
+        elsewhere += p.client.Port() != kPort;
+        Step();
+        EXPECT_EQ(p.client.state(), net::SessionState::kConnectedToMaster) << i;
+        EXPECT_EQ(p.client.Port(), kPort);
+        EXPECT_FALSE(p.recorder.Has<net::Disconnected>());
+    }
+    EXPECT_GT(elsewhere, 0);  // 24 draws of 8 ports: all on the first one 1 time in 10^21
+
+    // A range past the last port is refused outright.
+    cs.port = 65534;
+    cs.portCount = 3;
+    EXPECT_FALSE(players_.back()->client.Connect(cs));
+}
+
 TEST_F(RoomClientTest, OrderSurvivesLatencyJitterLossAndDuplicates) {
     Player& a = CreateRoomWith("room");
     Player& b = JoinRandom();

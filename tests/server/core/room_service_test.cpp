@@ -662,5 +662,67 @@ TEST(RoomServiceShards, RoomsSpreadOverShardsAndJoinersAreRedirected) {
     EXPECT_EQ(c->recorder.Last<net::RoomCountReport>().count, 2u);
 }
 
+TEST(RoomServiceShards, AJoinAtAnyShardPrefersItsOwnRoomsAndACreationStaysOnATie) {
+    net::MemoryNetwork network;
+    server::RoomDirectory directory({{7000, 7001, 7002}, 100, 10'000'000, 5});
+    server::ServiceSettings settings;
+    settings.appKey = kAppKey;
+    net::MemoryServerTransport t0(network, 7000), t1(network, 7001), t2(network, 7002);
+    server::RoomService s0(settings, t0, network, directory, 0);
+    server::RoomService s1(settings, t1, network, directory, 1);
+    server::RoomService s2(settings, t2, network, directory, 2);
+    std::vector<std::unique_ptr<Player>> players;
+    auto step = [&] {
+        for (int i = 0; i < 10; ++i) {
+            for (auto& p : players) p->client.Poll();
+            s0.Update();
+            s1.Update();
+            s2.Update();
+        }
+    };
+    auto connect = [&](uint16_t port) {
+        players.push_back(std::make_unique<Player>(network));
+        net::ConnectSettings cs;
+        cs.port = port;
+        cs.appKey = kAppKey;
+        players.back()->client.Connect(cs);
+        step();
+        return players.back().get();
+    };
+    // With every shard empty, a room opens where it was asked for: no redirect.
+    Player* a = connect(7002);
+    a->client.CreateRoom("third", 5, true);
+    step();
+    ASSERT_TRUE(a->client.InRoom());
+    EXPECT_EQ(a->client.Port(), 7002);
+    EXPECT_EQ(s2.RoomCount(), 1u);
+    Player* b = connect(7001);
+    b->client.CreateRoom("second", 5, true);
+    step();
+    ASSERT_TRUE(b->client.InRoom());
+    EXPECT_EQ(s1.RoomCount(), 1u);
+
+    // Arrivals at shard 1 fill shard 1's room first, then go where seats are.
+    for (int i = 0; i < 4; ++i) {
+        Player* p = connect(7001);
+        p->client.JoinRandomRoom();
+        step();
+        ASSERT_TRUE(p->client.InRoom());
+        EXPECT_EQ(p->client.RoomName(), "second") << i;
+        EXPECT_EQ(p->client.Port(), 7001);
+    }
+    Player* late = connect(7001);
+    late->client.JoinRandomRoom();
+    step();
+    ASSERT_TRUE(late->client.InRoom());
+    EXPECT_EQ(late->client.RoomName(), "third");
+    EXPECT_EQ(late->client.Port(), 7002);
+    // A name taken on one shard is taken on all.
+    Player* clash = connect(7000);
+    clash->client.CreateRoom("second", 5, true);
+    step();
+    EXPECT_EQ(clash->recorder.Last<net::JoinFailed>().code, net::JoinFailCode::kNameTaken);
+}
+
 }  // namespace
 }  // namespace arena::testing

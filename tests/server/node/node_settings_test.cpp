@@ -93,6 +93,7 @@ TEST(NodeSettingsTest, BadInputIsRefusedWithoutEchoingValues) {
 TEST(NodeSettingsTest, EveryNumberIsFiniteAndInRangeOrRefusedByName) {
     const char* keys[] = {"port",
                           "workers",
+                          "pin_workers",
                           "stats_interval",
                           "max_rooms",
                           "max_connections",
@@ -125,6 +126,10 @@ TEST(NodeSettingsTest, EveryNumberIsFiniteAndInRangeOrRefusedByName) {
     std::string error;
     EXPECT_TRUE(ParseSettingsText("stats_interval = -0\n", s, error)) << error;
     EXPECT_EQ(s.statsIntervalSeconds, 0.0);
+    EXPECT_FALSE(s.pinWorkers);
+    EXPECT_TRUE(ParseSettingsText("pin_workers = 1\n", s, error)) << error;
+    EXPECT_TRUE(s.pinWorkers);
+    EXPECT_FALSE(ParseSettingsText("pin_workers = 2\n", s, error));
 }
 
 TEST(NodeSettingsTest, RedisSettingsAreCheckedAndThePasswordStaysOut) {

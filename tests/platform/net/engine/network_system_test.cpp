@@ -108,7 +108,7 @@ TEST(NetworkSettingsCheck, AnApplicationKeyTooLongForTheWireIsRefusedWithAMessag
     EXPECT_FALSE(world.GetLog().HasFragment(settings.appKey));
 }
 
-TEST(NetworkSettingsCheck, PeerTimeOutsAreSettingsWithinRange) {
+TEST(NetworkSettingsCheck, PeerTimeOutsAndPortCountAreSettingsWithinRange) {
     char name[] = "/tmp/network-conf-XXXXXX";
     close(mkstemp(name));
     const auto load = [&](const std::string& text, std::string& error) {
@@ -132,6 +132,17 @@ TEST(NetworkSettingsCheck, PeerTimeOutsAreSettingsWithinRange) {
     s = load("peer_timeout_min_ms = 20000\npeer_timeout_max_ms = 5000\n", error);
     EXPECT_NE(error.find("above"), std::string::npos) << error;
     EXPECT_EQ(s.peerTimeoutMinMs, 10000u);
+
+    // The service's worker ports: one unless told.
+    EXPECT_EQ(load("", error).portCount, 1u);
+    s = load("port_count = 4\n", error);
+    EXPECT_TRUE(error.empty()) << error;
+    EXPECT_EQ(s.portCount, 4u);
+    for (const char* bad : {"0", "257", "-1", "nan", "2x", ""}) {
+        s = load(std::string("port_count = ") + bad + "\n", error);
+        EXPECT_NE(error.find("port_count"), std::string::npos) << bad;
+        EXPECT_EQ(s.portCount, 1u) << bad;
+    }
     std::remove(name);
 }
 
