@@ -35,6 +35,20 @@ constexpr const char* kClipPutar = "putar1f";
 void Tampil(const Ref<SceneObject>& object, bool active) {
     if (SceneObject* o = object.Get()) o->SetActive(active);
 }
+
+// Whether a shot from `muzzle` reaches `centre` with nothing solid in the way but enemies: an
+// enemy behind a crate's edge is out of the aim assist's reach.
+bool InSight(physics::PhysicsSystem& physics, Vector3 muzzle, Vector3 centre,
+             const physics::QueryFilter& filter) {
+    const Vector3 lane = centre - muzzle;
+    const float length = lane.Magnitude();
+    if (length < 1e-4f) return true;
+    auto hit = physics.Raycast(muzzle, lane / length, length, filter);
+    if (!hit) return true;
+    for (const SceneObject* o = hit->object; o; o = o->Parent())
+        if (o->CompareTag(kTagMusuh)) return true;
+    return false;
+}
 }  // namespace
 
 void WeaponManager::OnCreate() {
@@ -165,7 +179,7 @@ Vector3 WeaponManager::TitikBidik(const Camera& cam, Vector3 muzzle) {
             const float d = to.Magnitude();
             if (d < from || d > kJarakBidik) continue;
             const float c = Dot(to / d, ray.direction);
-            if (c > best) {
+            if (c > best && InSight(*physics, muzzle, centre, filter)) {
                 best = c;
                 target = centre;
                 chosen = &target;

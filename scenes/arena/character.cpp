@@ -168,10 +168,16 @@ void BuildCharacter(SceneObject& root,
     pc.SensorAtk = Ref<RangeSensor>(&sensor);
     pc.TempatSpawn = Ref<SceneObject>(&muzzle);
     pc.TeksNama = Ref<Text3D>(&nama);
+    // The camera looks at the chest from 6.5 m behind, so its height sets its pitch. With a
+    // gun it comes down to 1.1 (under a degree down) and the aiming camera steps forward to
+    // 3.3 m behind, over the right shoulder and 0.35 up: its centre ray crosses the arena
+    // between 1.3 m high at 5 m and 0.9 m at 30 m, where the enemies' bodies are, so aiming
+    // straight ahead hits them. Dragging down only looks up from there. The melee camera
+    // keeps above the gun's, so putting the gun away lifts it clear of the character's head.
     pc.Akhir = {0.0f, 0.0f, 6.5f};
-    pc.CustomCameraPos = {0.9f, -0.4f, 3.2f};
-    pc.ClampMaxY = {7.0f, 3.5f};
-    pc.ClampMinY = {1.0f, 1.2f};
+    pc.CustomCameraPos = {0.9f, 0.35f, 3.2f};
+    pc.ClampMaxY = {7.0f, 1.1f};
+    pc.ClampMinY = {2.0f, 0.6f};
     pc.CameraAngle = 0.0f;
     pc.CameraAngleY = 3.5f;
     pc.CameraSpeed = {0.25f, 0.012f};

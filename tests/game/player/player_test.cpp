@@ -247,10 +247,11 @@ TEST_F(ArenaPlayer, DragsOrbitTheCameraAndTheHeightIsClampedByStance) {
     pc->CameraAngleY = -100.0f;
     Step();
     EXPECT_FLOAT_EQ(pc->CameraAngleY, pc->ClampMinY.y);
-    // Back in the melee stance, the gun's low limit lies inside the wider melee range.
+    // The melee range starts above the gun's: putting the gun away lifts the camera into it.
+    ASSERT_GT(pc->ClampMinY.x, pc->ClampMaxY.y);
     ft->LepasSenjata();
     Step();
-    EXPECT_FLOAT_EQ(pc->CameraAngleY, pc->ClampMinY.y);
+    EXPECT_FLOAT_EQ(pc->CameraAngleY, pc->ClampMinY.x);
     pc->CameraAngleY = -100.0f;
     Step();
     EXPECT_FLOAT_EQ(pc->CameraAngleY, pc->ClampMinY.x);
@@ -302,6 +303,9 @@ TEST_F(ArenaPlayer, BackedAgainstAWallTheCameraStaysOnTheArenaSideInBothStances)
 TEST_F(ArenaPlayer, TouchShotsGoToAnEnemyNearTheCrosshairAndMouseShotsDoNot) {
     Start();
     Step(30);
+    // A clear lane of the arena ahead (toward -z), so only the test's crate hides the enemy.
+    Me().SetPosition({2.0f, Me().Position().y, 10.0f});
+    Me().GetComponent<Rigidbody>()->SetVelocity({});
     ft->GantiSenjata(0);
     wm->Tembakan[0].Peluru = {30.0f, 30.0f};
     Step(60);  // the aiming camera has eased over the shoulder
@@ -345,8 +349,93 @@ TEST_F(ArenaPlayer, TouchShotsGoToAnEnemyNearTheCrosshairAndMouseShotsDoNot) {
     pc->PC_Cntrol();
     EXPECT_FALSE(pc->TembakMouse);
     EXPECT_LT(shotOffEnemy(), 0.1f) << "touch again";
+
+    // A crate's edge between the muzzle and the enemy, the centre ray passing beside it: the
+    // enemy is out of sight and the shot goes where the crosshair is.
+    const Vector3 centreOf = enemy->Position() + Vector3::Up();
+    const Vector3 lane = centreOf - muzzle->Position();
+    SceneObject& crate = w->CreateObject("Peti");
+    crate.SetPosition(muzzle->Position() + lane * 0.6f + side * 0.35f);
+    crate.SetRotation(Quaternion::LookRotation(centre));
+    crate.AddComponent<BoxCollider>().size = {0.8f, 1.5f, 0.8f};
+    auto* physics = w->GetSystem<physics::PhysicsSystem>();
+    physics::QueryFilter solid;
+    solid.hitTriggers = false;
+    solid.ignore = Me().GetComponent<Rigidbody>()->Body();
+    auto blocked = physics->Raycast(muzzle->Position(), lane.Normalized(), lane.Magnitude(), solid);
+    ASSERT_TRUE(blocked && blocked->object == &crate) << "the crate hides the enemy";
+    auto seen = physics->Raycast(eye, centre, 50.0f, solid);
+    ASSERT_TRUE(!seen || seen->object != &crate) << "the centre ray passes beside it";
+    EXPECT_GT(shotOffEnemy(), 1.0f) << "touch, enemy behind the crate";
+    crate.SetActive(false);
+    w->Destroy(crate);
+    Step();
+    EXPECT_LT(shotOffEnemy(), 0.1f) << "touch, the crate gone";
+
     game::settings::SetAimAssist(Store(), false);
     EXPECT_GT(shotOffEnemy(), 1.0f) << "touch, assist off";
+}
+
+// What a body touches first.
+struct FirstTouch : Component {
+    std::string first;
+    void OnCollisionEnter(const Collision& c) override {
+        if (first.empty() && c.gameObject) first = c.gameObject->Name();
+    }
+};
+
+TEST_F(ArenaPlayer, AtTheDefaultGunCameraAShotStraightAheadHitsAnEnemyAtChestHeight) {
+    Start();
+    game::settings::SetAimAssist(Store(), false);  // the crosshair alone aims
+    Step(30);
+    auto* body = Me().GetComponent<Rigidbody>();
+    for (float range : {10.0f, 25.0f}) {
+        // A clear lane on the real arena, looking toward -z past the crates and pillars.
+        Me().SetPosition({2.0f, Me().Position().y, 10.0f});
+        body->SetVelocity({});
+        ft->GantiSenjata(0);  // the camera as the gun stance gives it, not dragged
+        wm->Tembakan[0].Peluru = {30.0f, 30.0f};
+        Step(60);  // the aiming camera has eased over the shoulder
+        Camera& aim = *pc->SubCamera;
+        Vector3 ahead = aim.Object().Forward();
+        ahead.y = 0.0f;
+        ahead = ahead.Normalized();
+        // The smaller enemy's body (0.84 across, 1.44 tall) standing on the floor.
+        SceneObject& target = w->CreateObject("Sasaran");
+        target.SetPosition(Me().Position() + ahead * range + Vector3{0.0f, 0.72f, 0.0f});
+        target.SetRotation(Quaternion::LookRotation(ahead));
+        target.AddComponent<BoxCollider>().size = {0.84f, 1.44f, 0.84f};
+        Step();
+
+        // The crosshair is on it: the aiming camera's centre ray meets it first.
+        physics::QueryFilter filter;
+        filter.hitTriggers = false;
+        filter.ignore = body->Body();
+        auto* physics = w->GetSystem<physics::PhysicsSystem>();
+        auto seen =
+            physics->Raycast(aim.Object().Position(), aim.Object().Forward(), 60.0f, filter);
+        ASSERT_TRUE(seen) << range;
+        EXPECT_EQ(seen->object, &target)
+            << "range " << range << ": the crosshair's ray meets " << seen->object->Name() << " at "
+            << seen->distance << " m";
+
+        // And so is the shot: the first thing the bullet touches is the target.
+        pc->KeluarPeluru();
+        std::vector<SceneObject*> bullets;
+        w->FindAllWithTag(scenes::kPeluruPistol, bullets);
+        ASSERT_EQ(bullets.size(), 1u);
+        auto& touch = bullets[0]->AddComponent<FirstTouch>();
+        Step(30);
+        EXPECT_EQ(touch.first, "Sasaran") << "range " << range;
+        for (SceneObject* b : bullets) {
+            b->SetActive(false);
+            w->Destroy(*b);
+        }
+        target.SetActive(false);
+        w->Destroy(target);
+        ft->LepasSenjata();
+        Step();
+    }
 }
 
 TEST_F(ArenaPlayer, AimingCameraEasesAnEighthOfTheWayEachFrame) {
