@@ -11,8 +11,16 @@
 
 namespace arena::server {
 
+struct RoomTerms {
+    std::string name;
+    uint8_t maxPlayers = 0;
+    bool open = true;
+};
+
 // A seat held in a room for a client that has not arrived yet. When the room lives on
-// another shard or node, the ticket is what the client presents there.
+// another shard or node, the ticket is what the client presents there. A directory may take
+// a seat on the asking shard itself at once (`taken`: the client is a player of that room
+// already, with no ticket to claim), saving the claim's round trip.
 struct Seat {
     bool ok = false;
     net::JoinFailCode code = net::JoinFailCode::kNoRoomAvailable;
@@ -21,12 +29,7 @@ struct Seat {
     uint64_t ticket = 0;
     std::string host;   // empty: the room is on this node; else the node's public address
     uint16_t port = 0;  // where the client goes when the room is not on the asking shard
-};
-
-struct RoomTerms {
-    std::string name;
-    uint8_t maxPlayers = 0;
-    bool open = true;
+    std::optional<RoomTerms> taken;
 };
 
 // What a ticket presented to a shard came to: the room's terms, or why not.

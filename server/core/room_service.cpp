@@ -300,9 +300,7 @@ void RoomService::OnJoinRandom(Connection& c) {
     }
     c.asking = true;
     const net::ConnectionId id = c.id;
-    directory_.SeatRandom(shard_, clock_.NowMicros(), [this, id](Seat seat) {
-        if (Connection* asker = Asker(id)) TakeSeat(*asker, seat);
-    });
+    directory_.SeatRandom(shard_, clock_.NowMicros(), [this, id](Seat seat) { Seated(id, seat); });
 }
 
 void RoomService::OnCreate(Connection& c, const wire::CreateRoom& m) {
@@ -332,14 +330,24 @@ void RoomService::OnCreate(Connection& c, const wire::CreateRoom& m) {
     c.asking = true;
     const net::ConnectionId id = c.id;
     directory_.SeatCreate(shard_, m.name, maxPlayers, m.open, clock_.NowMicros(),
-                          [this, id](Seat seat) {
-                              if (Connection* asker = Asker(id)) TakeSeat(*asker, seat);
-                          });
+                          [this, id](Seat seat) { Seated(id, seat); });
+}
+
+void RoomService::Seated(net::ConnectionId id, const Seat& seat) {
+    if (Connection* asker = Asker(id)) {
+        TakeSeat(*asker, seat);
+    } else if (seat.taken) {
+        directory_.PlayerGone(shard_, seat.taken->name);  // its player left meanwhile
+    }
 }
 
 void RoomService::TakeSeat(Connection& c, const Seat& seat) {
     if (!seat.ok) {
         Send(c, wire::JoinFailed{seat.code, seat.message});
+        return;
+    }
+    if (seat.taken) {
+        EnterRoom(c, *seat.taken);
         return;
     }
     if (!seat.host.empty() || seat.shard != shard_) {

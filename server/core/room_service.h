@@ -101,6 +101,8 @@ private:
     void OnScene(Connection& c, net::wire::SetScene& m);
 
     void TakeSeat(Connection& c, const Seat& seat);
+    // A directory's answer to a join: taken to the connection, or given back if it left.
+    void Seated(net::ConnectionId id, const Seat& seat);
     void ClaimFor(Connection& c, uint64_t ticket);
     // The connection a directory answer is for, if it is still there and waiting for one.
     Connection* Asker(net::ConnectionId id);

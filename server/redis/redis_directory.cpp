@@ -28,24 +28,53 @@ local function hold(name, ticket, ms)
   redis.call('PEXPIRE', sk, ms * 2)
   redis.call('SET', P .. 'ticket:' .. ticket, name, 'PX', ms)
 end
+-- Open rooms are listed twice: in 'open', and in the open set of their node's worker, which
+-- that worker's random joins try first.
+local function own(node, shard) return P .. 'open:' .. node .. ':' .. shard end
+local function list(name, node, shard)
+  redis.call('SADD', P .. 'open', name)
+  redis.call('SADD', own(node, shard), name)
+end
+local function unlist(name, node, shard)
+  redis.call('SREM', P .. 'open', name)
+  if node and shard then redis.call('SREM', own(node, shard), name) end
+end
 )";
 
-// ARGV: prefix, reservation ms, ticket. A random room with a free seat, on a live node.
+// ARGV: prefix, reservation ms, ticket, node, shard, key ms. A random room with a free seat,
+// on a live node; the asking worker's own rooms first. A seat there is taken at once (2,
+// name, max); elsewhere it is held for the ticket (1, name, node, shard, host, port).
 constexpr const char* kLuaRandom = R"(
 local ms = tonumber(ARGV[2])
+local me, mine = ARGV[4], ARGV[5]
+local ownKey = own(me, mine)
 for i = 1, 32 do
-  local name = redis.call('SRANDMEMBER', P .. 'open')
-  if not name then return {0} end
-  local r = redis.call('HMGET', P .. 'room:' .. name, 'node', 'players', 'max', 'open', 'shard', 'host', 'port')
+  local from = ownKey
+  local name = redis.call('SRANDMEMBER', from)
+  if not name then
+    from = P .. 'open'
+    name = redis.call('SRANDMEMBER', from)
+    if not name then return {0} end
+  end
+  local rk = P .. 'room:' .. name
+  local r = redis.call('HMGET', rk, 'node', 'players', 'max', 'open', 'shard', 'host', 'port')
+  local here = r[1] == me and r[5] == mine
+  if from == ownKey and not here then redis.call('SREM', from, name) end
   if not r[1] or redis.call('EXISTS', P .. 'node:' .. r[1]) == 0 then
-    redis.call('SREM', P .. 'open', name)
+    redis.call('SREM', from, name)
+    unlist(name, r[1], r[5])
   else
     local taken = tonumber(r[2]) + held(name)
     if r[4] ~= '1' or taken >= tonumber(r[3]) then
-      redis.call('SREM', P .. 'open', name)
+      unlist(name, r[1], r[5])
     else
+      if taken + 1 >= tonumber(r[3]) then unlist(name, r[1], r[5]) end
+      if here then
+        redis.call('HINCRBY', rk, 'players', 1)
+        redis.call('PEXPIRE', rk, tonumber(ARGV[6]))
+        return {2, name, r[3]}
+      end
       hold(name, ARGV[3], ms)
-      if taken + 1 >= tonumber(r[3]) then redis.call('SREM', P .. 'open', name) end
       return {1, name, r[1], r[5], r[6], r[7]}
     end
   end
@@ -53,21 +82,24 @@ end
 return {0}
 )";
 
-// ARGV: prefix, reservation ms, ticket, name, max, open, node, shard, host, port, max rooms.
+// ARGV: prefix, reservation ms, ticket, name, max, open, node, shard, host, port, max rooms,
+// and 1 when the room goes to the asking worker: its creator is then its first player at
+// once (2), else a seat is held for the ticket (1).
 constexpr const char* kLuaCreate = R"(
 local ms = tonumber(ARGV[2])
 local name = ARGV[4]
+local here = ARGV[12] == '1'
 local rk = P .. 'room:' .. name
 if redis.call('EXISTS', rk) == 1 then return {0, 'taken'} end
 if redis.call('SCARD', P .. 'rooms') >= tonumber(ARGV[11]) then return {0, 'full'} end
 if redis.call('EXISTS', P .. 'node:' .. ARGV[7]) == 0 then return {0, 'node'} end
 redis.call('HSET', rk, 'node', ARGV[7], 'shard', ARGV[8], 'host', ARGV[9], 'port', ARGV[10],
-           'players', 0, 'max', ARGV[5], 'open', ARGV[6])
+           'players', here and 1 or 0, 'max', ARGV[5], 'open', ARGV[6])
 redis.call('PEXPIRE', rk, ms)
 redis.call('SADD', P .. 'rooms', name)
-hold(name, ARGV[3], ms)
-if ARGV[6] == '1' and tonumber(ARGV[5]) > 1 then redis.call('SADD', P .. 'open', name) end
-return {1}
+if not here then hold(name, ARGV[3], ms) end
+if ARGV[6] == '1' and tonumber(ARGV[5]) > 1 then list(name, ARGV[7], ARGV[8]) end
+return {here and 2 or 1}
 )";
 
 // ARGV: prefix, ticket, node, shard, key ms. A ticket is good once, on its room's own shard.
@@ -86,27 +118,33 @@ redis.call('PEXPIRE', rk, tonumber(ARGV[5]))
 return {1, name, r[3], r[4]}
 )";
 
-// ARGV: prefix, room, node.
+// ARGV: prefix, node, then a room for each of its players that left (a name may repeat).
 constexpr const char* kLuaGone = R"(
-local name = ARGV[2]
-local rk = P .. 'room:' .. name
-if redis.call('HGET', rk, 'node') ~= ARGV[3] then return 0 end
-local players = redis.call('HINCRBY', rk, 'players', -1)
-if players < 0 then players = 0; redis.call('HSET', rk, 'players', 0) end
-if players == 0 and held(name) == 0 then
-  redis.call('DEL', rk, P .. 'seats:' .. name)
-  redis.call('SREM', P .. 'rooms', name)
-  redis.call('SREM', P .. 'open', name)
-  return 1
+for i = 3, #ARGV do
+  local name = ARGV[i]
+  local rk = P .. 'room:' .. name
+  local r = redis.call('HMGET', rk, 'node', 'shard', 'open')
+  if r[1] == ARGV[2] then
+    local players = redis.call('HINCRBY', rk, 'players', -1)
+    if players < 0 then players = 0; redis.call('HSET', rk, 'players', 0) end
+    if players == 0 and held(name) == 0 then
+      redis.call('DEL', rk, P .. 'seats:' .. name)
+      redis.call('SREM', P .. 'rooms', name)
+      unlist(name, r[1], r[2])
+    elseif r[3] == '1' then
+      list(name, r[1], r[2])
+    end
+  end
 end
-if redis.call('HGET', rk, 'open') == '1' then redis.call('SADD', P .. 'open', name) end
 return 0
 )";
 
-// ARGV: prefix, node, host, ports, loads, key ms, then (name, shard, players, max, open) for
-// each room the node holds. Renews the node and its rooms, and lists again what a lost or
-// wiped Redis forgot. Returns the room count, the names another node holds now, and the live
-// nodes (id, host, ports, loads).
+// ARGV: prefix, node, host, ports, loads, key ms, sweep cursor, then (name, shard, players,
+// max, open) for each room the node holds. Renews the node and its rooms, and lists again
+// what a lost or wiped Redis forgot. Returns the room count, the names another node holds
+// now, the live nodes (id, host, ports, loads) and the sweep's next cursor. The sweep takes
+// a slice of the room list each time, so a renewal's cost does not grow with every node's
+// rooms; a dead node's rooms leave the count as the sweep reaches them.
 constexpr const char* kLuaRenew = R"(
 local me = ARGV[2]
 local ms = tonumber(ARGV[6])
@@ -114,8 +152,10 @@ local nk = P .. 'node:' .. me
 redis.call('HSET', nk, 'host', ARGV[3], 'ports', ARGV[4], 'loads', ARGV[5])
 redis.call('PEXPIRE', nk, ms)
 redis.call('SADD', P .. 'nodes', me)
+local ports = {}
+for p in string.gmatch(ARGV[4], '[^,]+') do ports[#ports + 1] = p end
 local lost = {}
-for i = 7, #ARGV, 5 do
+for i = 8, #ARGV, 5 do
   local name = ARGV[i]
   local rk = P .. 'room:' .. name
   local owner = redis.call('HGET', rk, 'node')
@@ -124,8 +164,6 @@ for i = 7, #ARGV, 5 do
   else
     if not owner then
       local shard = tonumber(ARGV[i + 1]) + 1
-      local ports = {}
-      for p in string.gmatch(ARGV[4], '[^,]+') do ports[#ports + 1] = p end
       redis.call('HSET', rk, 'node', me, 'shard', ARGV[i + 1], 'host', ARGV[3],
                  'port', ports[shard] or ports[1], 'max', ARGV[i + 3], 'open', ARGV[i + 4])
       redis.call('SADD', P .. 'rooms', name)
@@ -133,15 +171,17 @@ for i = 7, #ARGV, 5 do
     redis.call('HSET', rk, 'players', ARGV[i + 2])
     redis.call('PEXPIRE', rk, ms)
     if ARGV[i + 4] == '1' and tonumber(ARGV[i + 2]) + held(name) < tonumber(ARGV[i + 3]) then
-      redis.call('SADD', P .. 'open', name)
+      list(name, me, ARGV[i + 1])
     end
   end
 end
-local count = 0
-for _, name in ipairs(redis.call('SMEMBERS', P .. 'rooms')) do
-  if redis.call('EXISTS', P .. 'room:' .. name) == 1 then
-    count = count + 1
-  else
+-- A dead node's own open sets go with it.
+for k = 0, #ports - 1 do redis.call('PEXPIRE', own(me, k), ms) end
+local count = redis.call('SCARD', P .. 'rooms')
+local sweep = redis.call('SSCAN', P .. 'rooms', ARGV[7], 'COUNT', 100)
+for _, name in ipairs(sweep[2]) do
+  if redis.call('EXISTS', P .. 'room:' .. name) == 0 then
+    count = count - 1
     redis.call('SREM', P .. 'rooms', name)
     redis.call('SREM', P .. 'open', name)
   end
@@ -156,7 +196,7 @@ for _, id in ipairs(redis.call('SMEMBERS', P .. 'nodes')) do
     redis.call('SREM', P .. 'nodes', id)
   end
 end
-return {count, lost, nodes}
+return {count, lost, nodes, sweep[1]}
 )";
 
 // ARGV: prefix, node, then the names of its rooms. A clean stop takes them out at once.
@@ -164,10 +204,11 @@ constexpr const char* kLuaLeave = R"(
 local me = ARGV[2]
 for i = 3, #ARGV do
   local rk = P .. 'room:' .. ARGV[i]
-  if redis.call('HGET', rk, 'node') == me then
+  local r = redis.call('HMGET', rk, 'node', 'shard')
+  if r[1] == me then
     redis.call('DEL', rk, P .. 'seats:' .. ARGV[i])
     redis.call('SREM', P .. 'rooms', ARGV[i])
-    redis.call('SREM', P .. 'open', ARGV[i])
+    unlist(ARGV[i], r[1], r[2])
   end
 end
 redis.call('DEL', P .. 'node:' .. me)
@@ -245,21 +286,27 @@ struct RedisDirectory::Context {
     ~Context() {
         if (c) redisFree(c);
     }
+    static bool Forgotten(const redisReply* r) {
+        return r->type == REDIS_REPLY_ERROR && std::string_view(r->str).starts_with("NOSCRIPT");
+    }
+    void Append(int script, const std::vector<std::string>& args) {
+        std::vector<const char*> argv = {"EVALSHA", shas[script].c_str(), "0"};
+        std::vector<size_t> lens = {7, shas[script].size(), 1};
+        for (const std::string& a : args) {
+            argv.push_back(a.data());
+            lens.push_back(a.size());
+        }
+        redisAppendCommandArgv(c, static_cast<int>(argv.size()), argv.data(), lens.data());
+    }
     // Runs a script by its digest, loading it again if Redis forgot it (a restart). Null when
     // Redis is lost; an error reply is returned as it is.
     redisReply* Eval(int script, const std::vector<std::string>& args) {
         for (int attempt = 0; attempt < 2; ++attempt) {
-            std::vector<const char*> argv = {"EVALSHA", shas[script].c_str(), "0"};
-            std::vector<size_t> lens = {7, shas[script].size(), 1};
-            for (const std::string& a : args) {
-                argv.push_back(a.data());
-                lens.push_back(a.size());
-            }
-            auto* r = static_cast<redisReply*>(
-                redisCommandArgv(c, static_cast<int>(argv.size()), argv.data(), lens.data()));
-            if (!r) return nullptr;
-            if (r->type == REDIS_REPLY_ERROR && std::string_view(r->str).starts_with("NOSCRIPT") &&
-                attempt == 0) {
+            Append(script, args);
+            void* raw = nullptr;
+            if (redisGetReply(c, &raw) != REDIS_OK || !raw) return nullptr;
+            auto* r = static_cast<redisReply*>(raw);
+            if (Forgotten(r) && attempt == 0) {
                 freeReplyObject(r);
                 if (!Load()) return nullptr;
                 continue;
@@ -267,6 +314,41 @@ struct RedisDirectory::Context {
             return r;
         }
         return nullptr;
+    }
+    // Sends every call, then reads every reply: one round trip for the lot. Each call's `done`
+    // gets its reply, or null once Redis is lost; then `lost` names the call it was lost in.
+    bool Pipeline(std::vector<Call>& calls, const char*& lost) {
+        for (const auto& call : calls) Append(call.script, call.args);
+        std::vector<size_t> again;  // a script Redis forgot (a restart, a flush): sent again
+        size_t i = 0;
+        for (; i < calls.size(); ++i) {
+            void* raw = nullptr;
+            if (redisGetReply(c, &raw) != REDIS_OK || !raw) break;
+            auto* r = static_cast<redisReply*>(raw);
+            if (Forgotten(r)) {
+                again.push_back(i);
+            } else {
+                calls[i].done(r);
+            }
+            freeReplyObject(r);
+        }
+        if (i < calls.size()) {
+            lost = calls[i].what;
+            for (size_t k : again) calls[k].done(nullptr);
+            for (; i < calls.size(); ++i) calls[i].done(nullptr);
+            return false;
+        }
+        for (size_t n = 0; n < again.size(); ++n) {
+            redisReply* r = Eval(calls[again[n]].script, calls[again[n]].args);
+            if (!r) {
+                lost = calls[again[n]].what;
+                for (; n < again.size(); ++n) calls[again[n]].done(nullptr);
+                return false;
+            }
+            calls[again[n]].done(r);
+            freeReplyObject(r);
+        }
+        return true;
     }
     bool Load() {
         for (int s = 0; s < kScriptCount; ++s) {
@@ -377,7 +459,7 @@ void RedisDirectory::Drop(const char* what) {
     up_.store(false, std::memory_order_release);
 }
 
-void RedisDirectory::Post(std::function<void()> job) {
+void RedisDirectory::Post(Job job) {
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
@@ -389,6 +471,10 @@ void RedisDirectory::Answer(int shard, std::function<void()> answer) {
     Inbox& box = *inboxes_.at(static_cast<size_t>(shard));
     std::lock_guard lock(box.mutex);
     box.answers.push_back(std::move(answer));
+}
+
+void RedisDirectory::Answer(int shard, const SeatDone& done, Seat seat) {
+    Answer(shard, [done, seat = std::move(seat)]() mutable { done(std::move(seat)); });
 }
 
 void RedisDirectory::Deliver(int shard) {
@@ -408,11 +494,16 @@ void RedisDirectory::Run() {
     auto nextRetry = Clock::now();
     std::unique_lock lock(mutex_);
     while (!stop_) {
-        const auto until = context_ ? nextRenew : std::min(nextRenew, nextRetry);
+        auto until = context_ ? nextRenew : std::min(nextRenew, nextRetry);
+        if (!gone_.empty()) {
+            until = std::min(until, goneSince_ + std::chrono::milliseconds(kDepartureWaitMillis));
+        }
         wake_.wait_until(lock, until, [this] { return stop_ || !jobs_.empty(); });
         if (stop_) break;
-        std::deque<std::function<void()>> jobs;
+        std::deque<Job> jobs;
         jobs.swap(jobs_);
+        std::vector<std::string> gone;
+        gone.swap(gone_);
         lock.unlock();
         const auto now = Clock::now();
         if (!context_ && now >= nextRetry) {
@@ -425,7 +516,12 @@ void RedisDirectory::Run() {
             }
             nextRetry = now + std::chrono::milliseconds(settings_.retryMillis);
         }
-        for (auto& job : jobs) job();
+        // What queued while the last round was out goes in one pipeline.
+        std::vector<Call> calls;
+        if (!gone.empty()) DoGone(std::move(gone), calls);  // first: their seats are free
+        for (auto& job : jobs) job(calls);
+        const char* lost = nullptr;
+        if (!calls.empty() && context_ && !context_->Pipeline(calls, lost)) Drop(lost);
         if (Clock::now() >= nextRenew) {
             nextRenew = Clock::now() + std::chrono::milliseconds(settings_.renewMillis);
             if (context_) Renew();
@@ -448,7 +544,8 @@ void RedisDirectory::Renew() {
                                      settings_.publicHost,
                                      Csv(settings_.shardPorts),
                                      "",
-                                     std::to_string(settings_.keyMillis)};
+                                     std::to_string(settings_.keyMillis),
+                                     scanCursor_};
     for (const auto& [name, h] : hosted_) {
         loads.at(static_cast<size_t>(h.shard)) += h.players;
         args.insert(args.end(), {name, std::to_string(h.shard), std::to_string(h.players),
@@ -460,7 +557,9 @@ void RedisDirectory::Renew() {
         Drop("renewal");
         return;
     }
-    if (r->type == REDIS_REPLY_ARRAY && r->elements == 3) {
+    if (r->type == REDIS_REPLY_ARRAY && r->elements == 4) {
+        scanCursor_ = Str(r->element[3]);
+        if (scanCursor_.empty()) scanCursor_ = "0";
         totalRooms_.store(static_cast<size_t>(Int(r->element[0])), std::memory_order_relaxed);
         for (size_t i = 0; i < r->element[1]->elements; ++i) {
             // Another node created this name while Redis had forgotten ours: both rooms go on,
@@ -485,39 +584,64 @@ void RedisDirectory::Renew() {
     freeReplyObject(r);
 }
 
-Seat RedisDirectory::DoRandom(int shard) {
-    if (!context_) return Unavailable();
-    const std::string ticket = NewTicket();
-    redisReply* r =
-        context_->Eval(kRandom, {prefix_, std::to_string(settings_.reservationMillis), ticket});
-    if (!r) {
-        Drop("a random join");
-        return Unavailable();
-    }
-    Seat seat;
-    if (r->type == REDIS_REPLY_ARRAY && r->elements == 6 && Int(r->element[0]) == 1) {
-        seat.ok = true;
-        std::from_chars(ticket.data(), ticket.data() + ticket.size(), seat.ticket);
-        const std::string node = Str(r->element[2]);
-        seat.shard = static_cast<int>(Int(r->element[3]));
-        seat.port = static_cast<uint16_t>(Int(r->element[5]));
-        if (node != settings_.nodeId) seat.host = Str(r->element[4]);
-        (void)shard;
-    } else {
-        seat.code = JoinFailCode::kNoRoomAvailable;
-        seat.message = totalRooms_.load() == 0 ? "no room exists" : "no open room has a free seat";
-        if (r->type == REDIS_REPLY_ERROR) {
-            Logf(log_, LogLevel::kError, "Redis refused a random join: %s", r->str);
-        }
-    }
-    freeReplyObject(r);
-    return seat;
+void RedisDirectory::Hosting(int shard, const RoomTerms& terms) {
+    Hosted& h = hosted_[terms.name];
+    h.shard = shard;
+    h.maxPlayers = terms.maxPlayers;
+    h.open = terms.open;
+    ++h.players;
 }
 
-Seat RedisDirectory::DoCreate(const std::string& name, uint8_t maxPlayers, bool open) {
-    if (!context_) return Unavailable();
-    // The least loaded worker of the live nodes, as of the last renewal and what was placed
-    // since; this node itself when it knows of no other.
+void RedisDirectory::DoRandom(int shard, SeatDone done, std::vector<Call>& calls) {
+    if (!context_) {
+        Answer(shard, done, Unavailable());
+        return;
+    }
+    const std::string ticket = NewTicket();
+    calls.push_back(
+        {kRandom,
+         {prefix_, std::to_string(settings_.reservationMillis), ticket, settings_.nodeId,
+          std::to_string(shard), std::to_string(settings_.keyMillis)},
+         "a random join",
+         [this, shard, ticket, done = std::move(done)](redisReply* r) {
+             if (!r) {
+                 Answer(shard, done, Unavailable());
+                 return;
+             }
+             Seat seat;
+             const int64_t kind =
+                 r->type == REDIS_REPLY_ARRAY && r->elements > 0 ? Int(r->element[0]) : 0;
+             if (kind == 2 && r->elements == 3) {
+                 seat.ok = true;
+                 seat.shard = shard;
+                 seat.taken =
+                     RoomTerms{Str(r->element[1]), static_cast<uint8_t>(Int(r->element[2])), true};
+                 Hosting(shard, *seat.taken);
+             } else if (kind == 1 && r->elements == 6) {
+                 seat.ok = true;
+                 std::from_chars(ticket.data(), ticket.data() + ticket.size(), seat.ticket);
+                 const std::string node = Str(r->element[2]);
+                 seat.shard = static_cast<int>(Int(r->element[3]));
+                 seat.port = static_cast<uint16_t>(Int(r->element[5]));
+                 if (node != settings_.nodeId) seat.host = Str(r->element[4]);
+             } else {
+                 seat.code = JoinFailCode::kNoRoomAvailable;
+                 seat.message =
+                     totalRooms_.load() == 0 ? "no room exists" : "no open room has a free seat";
+                 if (r->type == REDIS_REPLY_ERROR) {
+                     Logf(log_, LogLevel::kError, "Redis refused a random join: %s", r->str);
+                 }
+             }
+             Answer(shard, done, std::move(seat));
+         }});
+}
+
+void RedisDirectory::DoCreate(int shard, const std::string& name, uint8_t maxPlayers, bool open,
+                              SeatDone done, std::vector<Call>& calls) {
+    if (!context_) {
+        Answer(shard, done, Unavailable());
+        return;
+    }
     // This node's least loaded worker, unless another node is plainly less loaded. Other
     // nodes' loads are up to a renewal old, so picking the global minimum would send every
     // creation of that second to the one node that looked idle; clients spread over the nodes
@@ -549,88 +673,102 @@ Seat RedisDirectory::DoCreate(const std::string& name, uint8_t maxPlayers, bool 
         best = &self;
         bestShard = 0;
     }
+    best->loads[bestShard] += 1;  // counted now: the others of this round see it
+    const bool here = best->id == settings_.nodeId && static_cast<int>(bestShard) == shard;
     const std::string ticket = NewTicket();
-    redisReply* r = context_->Eval(
-        kCreate,
-        {prefix_, std::to_string(settings_.reservationMillis), ticket, name,
-         std::to_string(maxPlayers), open ? "1" : "0", best->id, std::to_string(bestShard),
-         best->host, std::to_string(best->ports[bestShard]), std::to_string(settings_.maxRooms)});
-    if (!r) {
-        Drop("a creation");
-        return Unavailable();
-    }
-    Seat seat;
-    if (r->type == REDIS_REPLY_ARRAY && r->elements >= 1 && Int(r->element[0]) == 1) {
-        seat.ok = true;
-        std::from_chars(ticket.data(), ticket.data() + ticket.size(), seat.ticket);
-        seat.shard = static_cast<int>(bestShard);
-        seat.port = best->ports[bestShard];
-        if (best->id != settings_.nodeId) seat.host = best->host;
-        best->loads[bestShard] += 1;
-    } else {
-        const std::string why =
-            r->type == REDIS_REPLY_ARRAY && r->elements >= 2 ? Str(r->element[1]) : std::string();
-        if (why == "taken") {
-            seat.code = JoinFailCode::kNameTaken;
-            seat.message = "a room of that name exists";
-        } else if (why == "full") {
-            seat.code = JoinFailCode::kServiceFull;
-            seat.message = "the service holds its maximum of rooms";
-        } else {
-            seat = Unavailable();  // the chosen node died since the last renewal
-            if (r->type == REDIS_REPLY_ERROR) {
-                Logf(log_, LogLevel::kError, "Redis refused a creation: %s", r->str);
-            }
-        }
-    }
-    freeReplyObject(r);
-    return seat;
+    const uint16_t port = best->ports[bestShard];
+    const std::string host = best->id == settings_.nodeId ? std::string() : best->host;
+    calls.push_back(
+        {kCreate,
+         {prefix_, std::to_string(settings_.reservationMillis), ticket, name,
+          std::to_string(maxPlayers), open ? "1" : "0", best->id, std::to_string(bestShard),
+          best->host, std::to_string(port), std::to_string(settings_.maxRooms), here ? "1" : "0"},
+         "a creation",
+         [this, shard, ticket, here, port, host, to = static_cast<int>(bestShard),
+          terms = RoomTerms{name, maxPlayers, open}, done = std::move(done)](redisReply* r) {
+             if (!r) {
+                 Answer(shard, done, Unavailable());
+                 return;
+             }
+             Seat seat;
+             const int64_t kind =
+                 r->type == REDIS_REPLY_ARRAY && r->elements >= 1 ? Int(r->element[0]) : 0;
+             if (kind == 2 && here) {
+                 seat.ok = true;
+                 seat.shard = shard;
+                 seat.taken = terms;
+                 Hosting(shard, terms);
+             } else if (kind == 1 && !here) {
+                 seat.ok = true;
+                 std::from_chars(ticket.data(), ticket.data() + ticket.size(), seat.ticket);
+                 seat.shard = to;
+                 seat.port = port;
+                 seat.host = host;
+             } else {
+                 const std::string why = r->type == REDIS_REPLY_ARRAY && r->elements >= 2
+                                             ? Str(r->element[1])
+                                             : std::string();
+                 if (why == "taken") {
+                     seat.code = JoinFailCode::kNameTaken;
+                     seat.message = "a room of that name exists";
+                 } else if (why == "full") {
+                     seat.code = JoinFailCode::kServiceFull;
+                     seat.message = "the service holds its maximum of rooms";
+                 } else {
+                     seat = Unavailable();  // the chosen node died since the last renewal
+                     if (r->type == REDIS_REPLY_ERROR) {
+                         Logf(log_, LogLevel::kError, "Redis refused a creation: %s", r->str);
+                     }
+                 }
+             }
+             Answer(shard, done, std::move(seat));
+         }});
 }
 
-ClaimResult RedisDirectory::DoClaim(int shard, const std::string& ticket) {
-    ClaimResult result;
+void RedisDirectory::DoClaim(int shard, uint64_t ticket, ClaimDone done, std::vector<Call>& calls) {
+    auto refuse = [this, shard](ClaimDone& d) {
+        const Seat u = Unavailable();
+        ClaimResult result;
+        result.code = u.code;
+        result.message = u.message;
+        Answer(shard, [d, result = std::move(result)]() mutable { d(std::move(result)); });
+    };
     if (!context_) {
-        const Seat u = Unavailable();
-        result.code = u.code;
-        result.message = u.message;
-        return result;
-    }
-    redisReply* r =
-        context_->Eval(kClaim, {prefix_, ticket, settings_.nodeId, std::to_string(shard),
-                                std::to_string(settings_.keyMillis)});
-    if (!r) {
-        Drop("a ticket");
-        const Seat u = Unavailable();
-        result.code = u.code;
-        result.message = u.message;
-        return result;
-    }
-    if (r->type == REDIS_REPLY_ARRAY && r->elements == 4 && Int(r->element[0]) == 1) {
-        RoomTerms terms;
-        terms.name = Str(r->element[1]);
-        terms.maxPlayers = static_cast<uint8_t>(Int(r->element[2]));
-        terms.open = Str(r->element[3]) == "1";
-        Hosted& h = hosted_[terms.name];
-        h.shard = shard;
-        h.maxPlayers = terms.maxPlayers;
-        h.open = terms.open;
-        ++h.players;
-        result.terms = std::move(terms);
-    }
-    freeReplyObject(r);
-    return result;
-}
-
-void RedisDirectory::DoGone(const std::string& room) {
-    auto it = hosted_.find(room);
-    if (it != hosted_.end() && --it->second.players <= 0) hosted_.erase(it);
-    if (!context_) return;  // the renewal after Redis returns lists the right count
-    redisReply* r = context_->Eval(kGone, {prefix_, room, settings_.nodeId});
-    if (!r) {
-        Drop("a departure");
+        refuse(done);
         return;
     }
-    freeReplyObject(r);
+    calls.push_back(
+        {kClaim,
+         {prefix_, std::to_string(ticket), settings_.nodeId, std::to_string(shard),
+          std::to_string(settings_.keyMillis)},
+         "a ticket",
+         [this, shard, refuse, done = std::move(done)](redisReply* r) mutable {
+             if (!r) {
+                 refuse(done);
+                 return;
+             }
+             ClaimResult result;
+             if (r->type == REDIS_REPLY_ARRAY && r->elements == 4 && Int(r->element[0]) == 1) {
+                 RoomTerms terms;
+                 terms.name = Str(r->element[1]);
+                 terms.maxPlayers = static_cast<uint8_t>(Int(r->element[2]));
+                 terms.open = Str(r->element[3]) == "1";
+                 Hosting(shard, terms);
+                 result.terms = std::move(terms);
+             }
+             Answer(shard,
+                    [done, result = std::move(result)]() mutable { done(std::move(result)); });
+         }});
+}
+
+void RedisDirectory::DoGone(std::vector<std::string> rooms, std::vector<Call>& calls) {
+    for (const std::string& room : rooms) {
+        auto it = hosted_.find(room);
+        if (it != hosted_.end() && --it->second.players <= 0) hosted_.erase(it);
+    }
+    if (!context_) return;  // the renewal after Redis returns lists the right count
+    rooms.insert(rooms.begin(), {prefix_, settings_.nodeId});
+    calls.push_back({kGone, std::move(rooms), "a departure", [](redisReply*) {}});
 }
 
 void RedisDirectory::SeatRandom(int shard, int64_t, SeatDone done) {
@@ -638,11 +776,8 @@ void RedisDirectory::SeatRandom(int shard, int64_t, SeatDone done) {
         done(Unavailable());
         return;
     }
-    Post([this, shard, done = std::move(done)]() mutable {
-        Seat seat = DoRandom(shard);
-        Answer(shard, [done = std::move(done), seat = std::move(seat)]() mutable {
-            done(std::move(seat));
-        });
+    Post([this, shard, done = std::move(done)](std::vector<Call>& calls) {
+        DoRandom(shard, done, calls);
     });
 }
 
@@ -652,13 +787,8 @@ void RedisDirectory::SeatCreate(int shard, std::string_view name, uint8_t maxPla
         done(Unavailable());
         return;
     }
-    Post([this, shard, name = std::string(name), maxPlayers, open,
-          done = std::move(done)]() mutable {
-        Seat seat = DoCreate(name, maxPlayers, open);
-        Answer(shard, [done = std::move(done), seat = std::move(seat)]() mutable {
-            done(std::move(seat));
-        });
-    });
+    Post([this, shard, name = std::string(name), maxPlayers, open, done = std::move(done)](
+             std::vector<Call>& calls) { DoCreate(shard, name, maxPlayers, open, done, calls); });
 }
 
 void RedisDirectory::ClaimSeat(int shard, uint64_t ticket, int64_t, ClaimDone done) {
@@ -670,16 +800,17 @@ void RedisDirectory::ClaimSeat(int shard, uint64_t ticket, int64_t, ClaimDone do
         done(std::move(result));
         return;
     }
-    Post([this, shard, ticket, done = std::move(done)]() mutable {
-        ClaimResult result = DoClaim(shard, std::to_string(ticket));
-        Answer(shard, [done = std::move(done), result = std::move(result)]() mutable {
-            done(std::move(result));
-        });
+    Post([this, shard, ticket, done = std::move(done)](std::vector<Call>& calls) {
+        DoClaim(shard, ticket, done, calls);
     });
 }
 
 void RedisDirectory::PlayerGone(int, std::string_view room) {
-    Post([this, room = std::string(room)] { DoGone(room); });
+    // No hurry: a departure waits for the next round of joins, or kDepartureWaitMillis, and
+    // goes with the others of that round in one script.
+    std::lock_guard lock(mutex_);
+    if (gone_.empty()) goneSince_ = std::chrono::steady_clock::now();
+    gone_.emplace_back(room);
 }
 
 }  // namespace arena::server

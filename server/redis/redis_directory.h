@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -15,6 +16,8 @@
 
 #include "server/core/directory.h"
 #include "server/core/log.h"
+
+struct redisReply;
 
 namespace arena::server {
 
@@ -38,7 +41,10 @@ struct RedisSettings {
 // expire unless the node renews them, so a dead node's rooms leave the directory by
 // themselves; seats are held, claimed and released by Lua scripts, each atomic in Redis, so
 // two nodes never give one seat twice or create two rooms of one name. Every Redis call runs
-// on the directory's own thread; answers wait in each shard's inbox until Deliver(shard).
+// on the directory's own thread, which sends whatever requests have queued in one pipeline
+// (one round trip for the lot); answers wait in each shard's inbox until Deliver(shard). A
+// random join tries the asking worker's own open rooms first, and a seat there (or in a room
+// created there) is taken inside the same script, so such a join is one script and no redirect.
 // While Redis cannot be reached, requests are refused at once with JoinFailed 9, and the
 // thread keeps trying; once back, it registers the node and its rooms again.
 class RedisDirectory final : public Directory {
@@ -77,20 +83,33 @@ private:
         std::mutex mutex;
         std::vector<std::function<void()>> answers;
     };
+    // One script call of a pipeline; `done` gets its reply, or null when Redis was lost.
+    struct Call {
+        int script = 0;
+        std::vector<std::string> args;
+        const char* what = "";  // for the log, when Redis is lost during it
+        std::function<void(redisReply*)> done;
+    };
+    // Runs on the directory's thread: adds its calls to the round, or answers at once.
+    using Job = std::function<void(std::vector<Call>&)>;
 
     explicit RedisDirectory(RedisSettings settings, Logger* log);
     bool Connect(std::string& error);
     void Drop(const char* what);
     void Run();
-    void Post(std::function<void()> job);
+    void Post(Job job);
     void Answer(int shard, std::function<void()> answer);
+    void Answer(int shard, const SeatDone& done, Seat seat);
     void Renew();
     std::string NewTicket();
 
-    Seat DoRandom(int shard);
-    Seat DoCreate(const std::string& name, uint8_t maxPlayers, bool open);
-    ClaimResult DoClaim(int shard, const std::string& ticket);
-    void DoGone(const std::string& room);
+    void DoRandom(int shard, SeatDone done, std::vector<Call>& calls);
+    void DoCreate(int shard, const std::string& name, uint8_t maxPlayers, bool open, SeatDone done,
+                  std::vector<Call>& calls);
+    void DoClaim(int shard, uint64_t ticket, ClaimDone done, std::vector<Call>& calls);
+    void DoGone(std::vector<std::string> rooms, std::vector<Call>& calls);
+    // A seat this node's script took for a player of its own shard.
+    void Hosting(int shard, const RoomTerms& terms);
 
     RedisSettings settings_;
     Logger* log_;
@@ -102,14 +121,19 @@ private:
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::function<void()>> jobs_;
+    std::deque<Job> jobs_;
+    // Departures wait for the next round (at most this long), none of them urgent.
+    static constexpr int kDepartureWaitMillis = 20;
+    std::vector<std::string> gone_;
+    std::chrono::steady_clock::time_point goneSince_;
     bool stop_ = false;
     bool registered_ = false;
     std::thread thread_;
 
     // The directory thread's own.
     std::map<std::string, Hosted, std::less<>> hosted_;
-    std::vector<NodeInfo> nodes_;  // the live nodes at the last renewal, with their loads
+    std::vector<NodeInfo> nodes_;   // the live nodes at the last renewal, with their loads
+    std::string scanCursor_ = "0";  // where the renewal's sweep of the room list goes on
     std::mt19937_64 random_;
 };
 

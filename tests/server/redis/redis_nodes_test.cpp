@@ -344,6 +344,60 @@ TEST_F(RedisNodesTest, TicketsAreHonouredOnceOnTheirRoomsNode) {
     EXPECT_EQ(twice.Find<net::wire::JoinFailed>()->code, net::JoinFailCode::kTicketInvalid);
 }
 
+// Players at the room's own worker take their seat inside the random-join script, the others
+// hold one for a ticket and are redirected: racing for the last seats, they still get each
+// seat once. A departure frees its seat for the next join, and the last one takes the room
+// out of the directory.
+TEST_F(RedisNodesTest, RacersAtTheRoomsWorkerAndElsewhereGetEachSeatOnce) {
+    EnetPlayer& owner = Connect(0, "O");
+    ASSERT_TRUE(owner.client.CreateRoom("rebut", 5, true));
+    ASSERT_TRUE(Joined(owner));
+    ASSERT_EQ(NodeOfRoom("rebut"), "node0");
+    ASSERT_EQ(redis_->Get("HGET arena:room:rebut shard"), "0");
+
+    std::vector<EnetPlayer*> racers;
+    for (int node : {0, 1, 0, 2, 0, 1, 2, 1}) {
+        racers.push_back(&Connect(node, "R" + std::to_string(racers.size())));
+    }
+    for (EnetPlayer* r : racers) ASSERT_TRUE(r->client.JoinRandomRoom());
+    ASSERT_TRUE(PumpUntil([&] {
+        for (EnetPlayer* r : racers) {
+            if (!r->recorder.Has<net::JoinComplete>() && !r->recorder.Has<net::JoinFailed>()) {
+                return false;
+            }
+        }
+        return true;
+    }));
+    std::vector<EnetPlayer*> in, out;
+    for (EnetPlayer* r : racers) {
+        if (r->recorder.Has<net::JoinComplete>()) {
+            EXPECT_EQ(r->client.RoomName(), "rebut");
+            in.push_back(r);
+        } else {
+            EXPECT_EQ(r->recorder.Last<net::JoinFailed>().code,
+                      net::JoinFailCode::kNoRoomAvailable);
+            out.push_back(r);
+        }
+    }
+    ASSERT_EQ(in.size(), 4u);
+    ASSERT_TRUE(PumpUntil([&] { return owner.recorder.All<net::PlayerEntered>().size() == 4; }));
+    EXPECT_EQ(redis_->Get("HGET arena:room:rebut players"), "5");
+
+    // One leaves; once its departure has reached the directory, a join elsewhere fills the seat.
+    ASSERT_TRUE(in.front()->client.LeaveRoom());
+    ASSERT_TRUE(PumpUntil([&] { return redis_->Get("HGET arena:room:rebut players") == "4"; }));
+    EnetPlayer& late = *out.back();
+    late.recorder.Clear();
+    ASSERT_TRUE(late.client.JoinRandomRoom());
+    ASSERT_TRUE(Joined(late));
+    EXPECT_EQ(late.client.RoomName(), "rebut");
+
+    // Everyone leaves: the room and its name leave the directory.
+    for (EnetPlayer* p : {&owner, in[1], in[2], in[3], &late}) ASSERT_TRUE(p->client.LeaveRoom());
+    EXPECT_TRUE(PumpUntil([&] { return NodeOfRoom("rebut").empty(); }));
+    EXPECT_TRUE(RoomCountBecomes(owner, 0));
+}
+
 TEST_F(RedisNodesTest, AKilledNodesRoomsLeaveTheDirectoryAndTheOthersGoOn) {
     std::array<EnetPlayer*, kNodes> owners{};
     for (int n = 0; n < kNodes; ++n) {
