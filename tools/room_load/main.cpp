@@ -45,8 +45,9 @@ const char* Usage() {
            "  memory    --connections clients (100), each in a room of its own, fill their\n"
            "            room's cache until the service stops them; its resident size at the\n"
            "            peak and once every room has closed\n"
-           "  joins     --clients sessions (200) over --nodes (3) join, leave and join again,\n"
-           "            --rate joins a second in all (1000); a join's time to its JoinComplete\n"
+           "  joins     --clients sessions (200) over --nodes (3) join, stay --stay-ms (0) and\n"
+           "            join again, --rate joins a second in all (1000), polled by --threads\n"
+           "            (4); a join's time to its JoinComplete, by path\n"
            "\n"
            "  --rooms N (20)  --procs N bot processes (2)  --seconds N of traffic (3)\n"
            "  --nodes N services sharing a directory in a redis-server of the run's own (1);\n"
@@ -869,48 +870,86 @@ int Memory(const Args& a) {
 // ---- Joins through the directory ----
 
 // --clients sessions spread over the nodes, together --rate joins a second: each joins a
-// random room (or creates one when none has a seat), leaves once in, and joins again on its
-// turn. A join's time runs from the request to its JoinComplete, redirects included.
+// random room (or creates one when none has a seat), stays --stay-ms in it (0: leaves once
+// in), and joins again on its turn. A join's time runs from the request to its JoinComplete,
+// redirects included. The sessions are polled by --threads threads, so that one loop over
+// every session does not add its own length to the figures.
 int Joins(const Args& a) {
     const long nodes = std::clamp(GetLong(a, "nodes", 3), 1L, 16L);
     const long workers = GetLong(a, "workers", 1);
     const long clients = std::max(1L, GetLong(a, "clients", 200));
     const double rate = std::max(1.0, static_cast<double>(GetLong(a, "rate", 1000)));
     const long seconds = std::max(1L, GetLong(a, "seconds", 10));
+    const long threads = std::clamp(GetLong(a, "threads", 4), 1L, clients);
+    const int64_t stayNs = std::max(0L, GetLong(a, "stay-ms", 0)) * 1'000'000;
     const long port = GetLong(a, "port", DefaultPort());
     char dir[] = "/tmp/room-load-XXXXXX";
     if (!mkdtemp(dir)) return 1;
     Cluster cluster = StartNodes(a, nodes, workers, port, clients + 100, dir);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // What one thread's sessions measured: join times by path.
+    struct Figures {
+        std::vector<float> all, direct, redirected, created;
+        uint64_t failures = 0, asked = 0;
+    };
     struct Joiner final : net::RoomListener {
         net::RoomClient client{std::make_unique<net::EnetClientTransport>()};
-        int64_t askedNs = 0, nextNs = 0;
+        int64_t askedNs = 0, nextNs = 0, leaveNs = 0;
+        int64_t stayNs = 0;
         long created = 0;
+        bool creating = false, redirected = false;
         std::string prefix;
-        std::vector<float>* times = nullptr;
-        uint64_t* failures = nullptr;
+        Figures* figures = nullptr;
         void OnRoomEvent(const net::RoomEvent& e) override {
             if (std::holds_alternative<net::JoinComplete>(e)) {
-                times->push_back(static_cast<float>((NowNs() - askedNs) / 1e6));
-                client.LeaveRoom();
+                const auto ms = static_cast<float>((NowNs() - askedNs) / 1e6);
+                figures->all.push_back(ms);
+                (creating     ? figures->created
+                 : redirected ? figures->redirected
+                              : figures->direct)
+                    .push_back(ms);
+                if (stayNs == 0) {
+                    client.LeaveRoom();
+                } else {
+                    leaveNs = NowNs() + stayNs;
+                }
             } else if (auto* f = std::get_if<net::JoinFailed>(&e)) {
-                if (f->code == net::JoinFailCode::kNoRoomAvailable) {
+                if (f->code == net::JoinFailCode::kNoRoomAvailable && !creating) {
+                    creating = true;
                     client.CreateRoom(prefix + std::to_string(++created), kBotsPerRoom, true);
                 } else {
-                    ++*failures;
+                    ++figures->failures;
                 }
             }
         }
+        void Ask() {
+            askedNs = NowNs();
+            creating = redirected = false;
+            client.JoinRandomRoom();
+        }
+        void Step(int64_t period) {
+            const int64_t now = NowNs();
+            if (client.state() == net::SessionState::kRedirecting) redirected = true;
+            if (leaveNs && now >= leaveNs && client.InRoom()) {
+                leaveNs = 0;
+                client.LeaveRoom();
+            }
+            if (now >= nextNs && client.state() == net::SessionState::kConnectedToMaster) {
+                nextNs += period;
+                Ask();
+                ++figures->asked;
+            }
+            client.Poll();
+        }
     };
-    std::vector<float> times;
-    uint64_t failures = 0;
+    std::vector<Figures> figures(static_cast<size_t>(threads));
     std::vector<std::unique_ptr<Joiner>> joiners;
     const int64_t period = static_cast<int64_t>(clients * 1e9 / rate);
     for (long i = 0; i < clients; ++i) {
         auto j = std::make_unique<Joiner>();
         j->prefix = "j" + std::to_string(i) + "x";
-        j->times = &times;
-        j->failures = &failures;
+        j->figures = &figures[static_cast<size_t>(i % threads)];
+        j->stayNs = stayNs;
         j->client.SetListener(j.get());
         net::ConnectSettings cs;
         cs.port = static_cast<uint16_t>(port + (i % nodes) * (workers + 1));
@@ -938,20 +977,16 @@ int Joins(const Args& a) {
         return sum;
     }();
     const double redis0 = cluster.redis > 0 ? CpuSeconds(cluster.redis) : 0;
-    uint64_t asked = 0;
-    while (NowNs() < startNs + seconds * kSecond) {
-        const int64_t now = NowNs();
-        for (auto& j : joiners) {
-            if (now >= j->nextNs && j->client.state() == net::SessionState::kConnectedToMaster) {
-                j->nextNs += period;
-                j->askedNs = NowNs();
-                j->client.JoinRandomRoom();
-                ++asked;
+    std::vector<std::thread> pollers;
+    for (long t = 0; t < threads; ++t) {
+        pollers.emplace_back([&, t] {
+            while (NowNs() < startNs + seconds * kSecond) {
+                for (long i = t; i < clients; i += threads) joiners[i]->Step(period);
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
             }
-            j->client.Poll();
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        });
     }
+    for (auto& p : pollers) p.join();
     const double window = (NowNs() - startNs) / 1e9;
     double cpu = 0;
     for (pid_t p : cluster.servers) cpu += CpuSeconds(p);
@@ -959,13 +994,30 @@ int Joins(const Args& a) {
     const double redisCpu = cluster.redis > 0 ? CpuSeconds(cluster.redis) - redis0 : 0;
     cluster.Stop();
     rmdir(dir);
+    Figures sum;
+    for (Figures& f : figures) {
+        sum.all.insert(sum.all.end(), f.all.begin(), f.all.end());
+        sum.direct.insert(sum.direct.end(), f.direct.begin(), f.direct.end());
+        sum.redirected.insert(sum.redirected.end(), f.redirected.begin(), f.redirected.end());
+        sum.created.insert(sum.created.end(), f.created.begin(), f.created.end());
+        sum.failures += f.failures;
+        sum.asked += f.asked;
+    }
     std::printf(
-        "joins nodes=%ld clients=%ld asked=%llu (%.0f/s) joined=%zu failed=%llu p50=%.2fms "
-        "p99=%.2fms max=%.2fms | nodes cpu=%.1f%% redis cpu=%.1f%% (%.1f%% of the nodes')\n",
-        nodes, clients, static_cast<unsigned long long>(asked), asked / window, times.size(),
-        static_cast<unsigned long long>(failures), Percentile(times, 0.5), Percentile(times, 0.99),
-        Percentile(times, 1.0), cpu / window * 100, redisCpu / window * 100,
-        cpu > 0 ? redisCpu / cpu * 100 : 0);
+        "joins nodes=%ld clients=%ld stay=%ldms asked=%llu (%.0f/s) joined=%zu failed=%llu "
+        "p50=%.2fms p99=%.2fms max=%.2fms | nodes cpu=%.1f%% redis cpu=%.1f%% (%.1f%% of the "
+        "nodes')\n",
+        nodes, clients, static_cast<long>(stayNs / 1'000'000),
+        static_cast<unsigned long long>(sum.asked), sum.asked / window, sum.all.size(),
+        static_cast<unsigned long long>(sum.failures), Percentile(sum.all, 0.5),
+        Percentile(sum.all, 0.99), Percentile(sum.all, 1.0), cpu / window * 100,
+        redisCpu / window * 100, cpu > 0 ? redisCpu / cpu * 100 : 0);
+    for (auto [name, v] : {std::pair{"in a room of the asked worker", &sum.direct},
+                           std::pair{"redirected", &sum.redirected},
+                           std::pair{"none free: created", &sum.created}}) {
+        std::printf("  %-30s %6zu  p50=%.2fms p99=%.2fms max=%.2fms\n", name, v->size(),
+                    Percentile(*v, 0.5), Percentile(*v, 0.99), Percentile(*v, 1.0));
+    }
     return 0;
 }
 
