@@ -6,9 +6,9 @@
 namespace arena::render {
 namespace {
 
-constexpr std::string_view kNames[] = {"circle",    "ring",     "rounded", "glow",
-                                       "knob",      "arrow",    "coin",    "gem",
-                                       "crosshair", "joystick", "portrait"};
+constexpr std::string_view kNames[] = {"circle",    "ring",     "rounded",  "glow",
+                                       "knob",      "arrow",    "coin",     "gem",
+                                       "crosshair", "joystick", "portrait", "hitmarker"};
 
 // Coverage of a signed distance (negative inside), anti-aliased over about one pixel.
 float Coverage(float distance, float pixel) {
@@ -68,6 +68,13 @@ SpriteImage MakeSprite(std::string_view name, int side) {
                 float tickH = std::max(ay - 0.06f, std::max(0.3f - ax, ax - 0.95f));
                 float tickV = std::max(ax - 0.06f, std::max(0.3f - ay, ay - 0.95f));
                 alpha = Coverage(std::min({ring, tickH, tickV}), pixel);
+            } else if (name == "hitmarker") {
+                // Four short strokes on the diagonals around an open middle: an X that leaves
+                // the crosshair inside it free.
+                float u = std::fabs(x + y) * 0.70710678f, v = std::fabs(x - y) * 0.70710678f;
+                float along = std::max(0.42f - r, r - 0.98f);
+                float stroke = std::min(u, v) - 0.075f;
+                alpha = Coverage(std::max(stroke, along), pixel);
             } else if (name == "joystick") {
                 // The stick's base: a faint disc inside a ring.
                 float edge = Coverage(std::fabs(r - 0.9f) - 0.08f, pixel);

@@ -13,6 +13,7 @@ namespace arena::render {
 //   "coin"    disc with an inner rim "gem"    diamond with lighter upper facets
 //   "crosshair" ring with four ticks "joystick" faint disc inside a ring
 //   "portrait" head and shoulders on a rounded square
+//   "hitmarker" four diagonal strokes around an open middle (an X)
 // Any other name (and "") is a plain filled rectangle.
 struct SpriteImage {
     int width = 0;

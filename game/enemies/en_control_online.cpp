@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "game/arena/game_system_online.h"
+#include "game/arena/tanda_kena.h"
 #include "game/enemies/en_darah_musuh.h"
 #include "game/enemies/spawner_musuh_online.h"
 #include "game/tap_arena/designer_lists.h"
@@ -210,6 +211,11 @@ void En_Control_Online::OnCollisionEnter(const Collision& collision) {
 }
 
 void En_Control_Online::Hit(const DataDMG& entry, SceneObject& other) {
+    // The local player's own round or blow shows the hit marker. Reported hits are all this
+    // game's objects', but in a room an object of nobody's (reported by the driving copy) is
+    // not the player's.
+    const net::NetworkIdentity* by = other.GetComponentInParent<net::NetworkIdentity>();
+    if (!InRoom() || (by && by->IsNetworked() && RoomPath::Acts(GetWorld(), by))) TandaKena::Kena();
     TerkenaTembak(entry.Damage);
     Popups::SpawnNumber(GetWorld(), TeksDamage, other.Position(), entry.Damage);
     if (Acts())

@@ -203,9 +203,11 @@ void WeaponManager::PeluruNembak(SceneObject* posisi, Camera* cam) {
         gun.Peluru.x -= 1.0f;
         MainkanSuara(gun.ClipTembak);
         const Vector3 arah = bidik - posisi->Position();
-        SceneObject* peluru =
-            RoomPath::Create(GetWorld(), gun.ObjPeluru, posisi->Position(), Quaternion::Identity());
         const Vector3 maju = arah.Normalized();
+        // Made already turned along its flight: every player's copy is created with this pose,
+        // and draws the shot's flash, streak and mark from it.
+        SceneObject* peluru = RoomPath::Create(GetWorld(), gun.ObjPeluru, posisi->Position(),
+                                               Quaternion::LookRotation(maju));
         if (peluru) {
             peluru->SetRotation(Quaternion::LookRotation(maju));
             if (auto* body = peluru->GetComponent<Rigidbody>())

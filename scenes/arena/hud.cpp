@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/arena/game_system_online.h"
+#include "game/arena/tanda_kena.h"
 #include "game/ui/suara_tombol.h"
 #include "game/weapons/tombol_ganti_senjata.h"
 #include "game/weapons/tombol_senjata_info.h"
@@ -128,6 +129,12 @@ ArenaHud BuildArenaHud(World& w) {
     cross.sprite = "crosshair";
     cross.Object().SetActive(false);
     gso.GambarCrossHair = &cross;
+    // The hit marker: an X around the crosshair for a moment after the player's hit.
+    Image& kena =
+        kit::Panel(canvas, "TandaKena", {{0.5f, 0.5f}, {0, 0}, {84, 84}}, Color::Hex(0xFF4D3D));
+    kena.sprite = "hitmarker";
+    kena.Object().SetActive(false);
+    canvas.AddComponent<game::TandaKena>().Tanda = &kena.Object();
     gso.TempatInfoKecil =
         &kit::Widget(canvas, "TempatInfoKecil", {{0.5f, 0.72f}, {0, 0}, {400, 40}});
     gso.TempatInfoReload =

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "game/weapons/bekas_peluru.h"
+#include "game/weapons/jejak_peluru.h"
 #include "game/weapons/l_auto_destroy.h"
 #include "game/weapons/sirak_auto_destroy.h"
 #include "game/weapons/weapon_manager.h"
@@ -26,6 +28,7 @@ constexpr Color kGagang = Color::Hex(0x6B4A2B);
 constexpr Color kAksenPistol = Color::Hex(0xE0A526);
 constexpr Color kAksenSenapan = Color::Hex(0x4FA3D9);
 constexpr Color kBilah = Color::Hex(0xD8DEE6);
+constexpr float kDorongPeluru = 100.0f;  // the shot's impulse (the weapon manager's)
 
 struct GunDef {
     const char* name;
@@ -38,6 +41,9 @@ struct GunDef {
     Vector2 ammo;  // loaded, reserve: the restart values
     float interval;
     float reload;
+    Color tracerColor;
+    float tracerWidth;
+    float tracerLength;
 };
 
 // Gun 0 a pistol, gun 1 a rifle; their starting rounds match what a restart gives back.
@@ -51,7 +57,10 @@ constexpr GunDef kGuns[kJumlahSenjata] = {
      10,
      {10, 50},
      0.3f,
-     1.2f},
+     1.2f,
+     Color::Hex(0xFFE27A),
+     0.06f,
+     2.5f},
     {"Senapan",
      kPeluruSenapan,
      Color::Hex(0xFF7A2F),
@@ -61,7 +70,10 @@ constexpr GunDef kGuns[kJumlahSenjata] = {
      50,
      {50, 250},
      0.1f,
-     2.0f},
+     2.0f,
+     Color::Hex(0xFFB54A),
+     0.05f,
+     3.5f},
 };
 
 // A gun model along +z: body, barrel, grip and an accent stripe.
@@ -95,10 +107,21 @@ void RegisterBullet(World& world, const GunDef& g) {
         kit::Shape(root, Primitive::Sphere, {def.bulletColor, 0.8f}, {d, d, d}, {}, def.bullet);
         kit::Sphere(root, def.bulletRadius);
         auto& body = root.AddComponent<Rigidbody>();
-        body.mass = 1.0f;  // the shot's impulse of 100 gives 100 units a second
+        body.mass = 1.0f;  // the shot's impulse gives 100 units a second
         body.useGravity = false;
         body.continuous = true;
         root.AddComponent<game::SirakAutoDestroy>().Timer = 3.0f;
+        // The streak along its line, the flash and the mark: drawn by every copy from its
+        // creation, unlit so they read as light in shade and sun alike.
+        SceneObject& garis = root.GetWorld().CreateObject("Garis", &root);
+        kit::Shape(garis, Primitive::Cube, {def.tracerColor, 1.0f, true},
+                   {def.tracerWidth, def.tracerWidth, 1.0f}, {}, "Garis");
+        auto& jejak = root.AddComponent<game::JejakPeluru>();
+        jejak.Garis = &garis;
+        jejak.Kilat = kKilatTembakan;
+        jejak.Bekas = kBekasPeluru;
+        jejak.Kecepatan = kDorongPeluru / body.mass;
+        jejak.Panjang = def.tracerLength;
         // The firing player's copy flies under physics; the others follow its pose.
         root.AddComponent<net::NetworkIdentity>();
         root.AddComponent<net::NetworkTransform>();
@@ -123,6 +146,24 @@ void RegisterWeaponTemplates(World& world) {
     for (const GunDef& g : kGuns) RegisterBullet(world, g);
     RegisterPopup(world, kTeksReload, "Reload...", Color::Hex(0xFFE082), 30.0f, 1.0f);
     RegisterPopup(world, kTeksInfoKecil, "", Color::White(), 26.0f, 1.2f);
+    world.RegisterTemplate(kKilatTembakan, [](SceneObject& root) {
+        // A hot core and a short cone of light forward, gone in a few frames.
+        kit::Shape(root, Primitive::Sphere, {Color::Hex(0xFFF6D0, 0.95f), 1.0f, true},
+                   {0.22f, 0.22f, 0.22f}, {}, kKilatTembakan);
+        kit::Part(root, "Pancaran", Primitive::Sphere, {Color::Hex(0xFFC040, 0.8f), 1.0f, true},
+                  {0.14f, 0.14f, 0.55f}, {0.0f, 0.0f, 0.22f}, kKilatTembakan);
+        kit::Part(root, "Silang", Primitive::Cube, {Color::Hex(0xFFE080, 0.7f), 1.0f, true},
+                  {0.42f, 0.03f, 0.03f}, {0.0f, 0.0f, 0.05f}, kKilatTembakan)
+            .SetLocalEulerAngles({0.0f, 0.0f, 35.0f});
+    });
+    world.RegisterTemplate(kBekasPeluru, [](SceneObject& root) {
+        // A scorched disc lying on the surface (the object's up is the surface's normal).
+        auto& disc =
+            kit::Shape(root, Primitive::Cylinder, {Color{0.05f, 0.045f, 0.04f, 0.85f}, 0.0f, true},
+                       {0.2f, 0.004f, 0.2f}, {}, kBekasPeluru);
+        disc.castShadow = false;
+        root.AddComponent<game::BekasPeluru>().Gambar = &disc;
+    });
     world.RegisterTemplate(kSerpihan, [](SceneObject& root) {
         kit::Shape(root, Primitive::Cube, {kAksenPistol, 0.6f}, {0.12f, 0.12f, 0.12f}, {},
                    kSerpihan);

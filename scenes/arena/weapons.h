@@ -21,6 +21,10 @@ inline constexpr const char* kTeksReload = "TeksReload";
 inline constexpr const char* kTeksInfoKecil = "TeksInfoKecil";
 // A plain, short-lived spark (L_AutoDestroy) for impacts and attack effects.
 inline constexpr const char* kSerpihan = "Serpihan";
+// A shot's local effects, made by every player's game from the round it sees: the flash at the
+// muzzle and the mark where the round lands.
+inline constexpr const char* kKilatTembakan = "KilatTembakan";
+inline constexpr const char* kBekasPeluru = "BekasPeluru";
 
 // The guns in weapon-manager order.
 inline constexpr int kJumlahSenjata = 2;

@@ -9,12 +9,14 @@
 
 #include "game/arena/game_system_online.h"
 #include "game/arena/stored_profile.h"
+#include "game/arena/tanda_kena.h"
 #include "game/enemies/en_control_online.h"
 #include "game/enemies/en_darah_musuh.h"
 #include "game/enemies/spawner_musuh_online.h"
 #include "game/player/player_control.h"
 #include "game/tap_arena/en_control.h"
 #include "game/tap_arena/game_system.h"
+#include "game/weapons/jejak_peluru.h"
 #include "game/weapons/weapon_manager.h"
 #include "platform/camera/camera.h"
 #include "platform/core/world.h"
@@ -33,6 +35,7 @@
 #include "render/offscreen.h"
 #include "scenes/arena/enemies.h"
 #include "scenes/arena/pickups.h"
+#include "scenes/arena/weapons.h"
 #include "scenes/game_world.h"
 #include "scenes/kit/parts.h"
 #include "scenes/kit/widgets.h"
@@ -437,6 +440,117 @@ TEST_F(GameViewTest, OnlineArenaShowsAnEnemyWithItsNamedHealthBarFullThenHalfAft
     Draw(20);
     Save("arena_enemy_hit.png");
     EXPECT_NEAR(e->Ui_Darah->Darah->Size().x, 500.0f, 0.5f);
+}
+
+// A round fired at a crate as the player sees it: the flash at the muzzle, the streak on its
+// way, the marks on the crate's face after a burst, and the hit marker around the crosshair.
+TEST_F(GameViewTest, OnlineArenaShowsTheShotsFlashStreakMarksAndTheHitMarker) {
+    ASSERT_TRUE(world_.LoadSceneNow("GameOnline"));
+    game::SpawnerMusuhOnline::instance.In(world_)->WaktuSpawn = {1e9f};
+    Draw(10);
+    SceneObject* player = world_.FindWithTag("Player");
+    ASSERT_NE(player, nullptr);
+    auto* pc = player->GetComponent<game::PlayerControl>();
+    auto* wm = pc->WM.Get();
+    {
+        WorldScope scope(world_);
+        // In front of the crate at (-8, 0.75, 4), the camera behind, a pistol up.
+        player->SetPosition({-8.0f, 0.05f, 11.0f});
+        pc->CameraAngle = 0.0f;
+        pc->CameraAngleY = 1.2f;
+        pc->IDSenjata = 0;
+        pc->SetPakeSenjataPaksa(true);
+        wm->Tembakan[0].Peluru = {100.0f, 0.0f};
+    }
+    Draw(60);
+    // Each shot goes to a point of the crate's face: a camera of the test's own gives the
+    // weapon manager its ray (the picture stays the aiming camera's).
+    Camera* aim = &world_.CreateObject("KameraUji").AddComponent<Camera>();
+    aim->SetEnabled(false);
+    auto fireAt = [&](Vector3 to) {
+        WorldScope scope(world_);
+        SceneObject* muzzle = pc->TempatSpawn.Get();
+        const Vector3 from = muzzle->Position();
+        aim->Object().SetPositionAndRotation(from, Quaternion::LookRotation(to - from));
+        wm->BantuBidik = false;
+        wm->PeluruNembak(muzzle, aim);
+    };
+    auto fire = [&](float dx, float dy) {
+        const Vector3 from = pc->TempatSpawn->Position();
+        fireAt({from.x + dx, from.y + dy, 4.75f});
+    };
+    const Vector3 muzzle = pc->TempatSpawn->Position();
+    // First across the view, to the right, at the pillar standing at (-16, 2.5, 0).
+    fireAt({-15.4f, 2.0f, 0.0f});
+    Draw(1);
+    Save("arena_shot_flash.png");
+    float mx = 0, my = 0;
+    ASSERT_TRUE(Shown(muzzle, mx, my));
+    std::vector<SceneObject*> flashes;
+    for (const auto& o : world_.Objects())
+        if (o->Name() == scenes::kKilatTembakan && o->ActiveInHierarchy())
+            flashes.push_back(o.get());
+    ASSERT_EQ(flashes.size(), 1u);
+    std::vector<std::uint8_t> lit = pixels_;
+    ShowMeshes(*flashes[0], false);
+    Draw(0);
+    EXPECT_GT(Changed(lit, pixels_, mx, my, 10), 40) << "the flash at the muzzle";
+    ShowMeshes(*flashes[0], true);
+    // Five frames on, the streak is 2.5 m long and 8 m out.
+    Draw(5);
+    Save("arena_shot_streak.png");
+    std::vector<game::JejakPeluru*> rounds;
+    world_.FindObjectsOfType(rounds);
+    ASSERT_EQ(rounds.size(), 1u);
+    SceneObject* garis = rounds[0]->Garis.Get();
+    ASSERT_NE(garis, nullptr);
+    ASSERT_TRUE(garis->ActiveInHierarchy());
+    float gx = 0, gy = 0;
+    ASSERT_TRUE(Shown(garis->Position(), gx, gy));
+    std::vector<std::uint8_t> streak = pixels_;
+    garis->SetActive(false);
+    Draw(0);
+    EXPECT_GT(Changed(streak, pixels_, gx, gy, 3), 3) << "the streak on the round's line";
+    garis->SetActive(true);
+
+    // A burst across the face: dark marks where the rounds landed.
+    for (int i = 0; i < 9; ++i) {
+        fire(-0.1f + 0.13f * float(i), -0.3f + 0.08f * float(i % 3));
+        Draw(3);
+    }
+    Draw(20);
+    Save("arena_shot_marks.png");
+    std::vector<SceneObject*> marks;
+    for (const auto& o : world_.Objects())
+        if (o->Name() == scenes::kBekasPeluru && o->ActiveInHierarchy()) marks.push_back(o.get());
+    EXPECT_EQ(marks.size(), 10u) << "the pillar's and the crate's";
+    std::vector<std::uint8_t> marked = pixels_;
+    for (SceneObject* m : marks) ShowMeshes(*m, false);
+    Draw(0);
+    int darker = 0;
+    for (SceneObject* m : marks) {
+        float x = 0, y = 0;
+        ASSERT_TRUE(Shown(m->Position(), x, y));
+        darker += Changed(marked, pixels_, x, y, 2) > 3 ? 1 : 0;
+    }
+    EXPECT_GE(darker, 8) << "the marks show on the face";
+    for (SceneObject* m : marks) ShowMeshes(*m, true);
+
+    // The hit marker around the crosshair, then gone.
+    Draw(0);
+    std::vector<std::uint8_t> plain = pixels_;
+    {
+        WorldScope scope(world_);
+        game::TandaKena::Kena();
+    }
+    Draw(1);
+    Save("arena_hit_marker.png");
+    arena::Rect x = ScreenRectOf("TandaKena");
+    EXPECT_GT(Changed(plain, pixels_, x.x + x.width * 0.5f, kHeight - (x.y + x.height * 0.5f),
+                      static_cast<int>(x.width * 0.5f)),
+              60);
+    Draw(20);
+    EXPECT_FALSE(game::TandaKena::instance.In(world_)->Tampak());
 }
 
 // The tap arena in play: enemies walking down the field, one thrown up and spinning after a

@@ -40,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(All, Sprites,
                                            SpriteCase{"arrow", 255, 0}, SpriteCase{"coin", 255, 0},
                                            SpriteCase{"gem", 255, 0}, SpriteCase{"crosshair", 0, 0},
                                            SpriteCase{"joystick", 89, 0},
-                                           SpriteCase{"portrait", 255, 0}),
+                                           SpriteCase{"portrait", 255, 0},
+                                           SpriteCase{"hitmarker", 0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SpritesShape, RingIsOpaqueOnItsBandAndArrowPointsUp) {
@@ -50,6 +51,14 @@ TEST(SpritesShape, RingIsOpaqueOnItsBandAndArrowPointsUp) {
     EXPECT_GT(Alpha(arrow, 32, 8), 200) << "the tip is at the top";
     EXPECT_LT(Alpha(arrow, 8, 8), 10);
     EXPECT_GT(Alpha(arrow, 12, 52), 200) << "the base is wide";
+}
+
+TEST(SpritesShape, TheHitMarkerIsAnXAroundAnOpenMiddle) {
+    SpriteImage x = MakeSprite("hitmarker", 64);
+    for (auto [px, py] : {std::pair{48, 16}, std::pair{16, 16}, std::pair{16, 48}, {48, 48}})
+        EXPECT_GT(Alpha(x, px, py), 200) << "on a diagonal " << px << "," << py;
+    for (auto [px, py] : {std::pair{54, 32}, std::pair{32, 10}, std::pair{36, 36}})
+        EXPECT_LT(Alpha(x, px, py), 10) << "off the strokes " << px << "," << py;
 }
 
 TEST(SpritesShape, OtherNamesAreNoSprite) {
