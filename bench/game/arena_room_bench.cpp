@@ -441,7 +441,8 @@ private:
         server::ServiceSettings s;
         s.appKey = kAppKey;
         // A master that drives 60 enemies sends their poses 20 times a second each, about
-        // 1,300 state messages a second with its own: over the default per-player rate (1,000).
+        // 1,300 state messages a second with its own (the default per-player rate is 2,500);
+        // the bench's own bounds keep its figures clear of every limit.
         s.limits.unreliableMessagesPerSecond = 4000;
         s.limits.unreliableMessagesBurst = 8000;
         s.limits.reliableMessagesPerSecond = 400;

@@ -17,10 +17,13 @@ struct ServiceLimits {
     double reliableMessagesBurst = 300;
     double reliableBytesPerSecond = 64 * 1024;
     double reliableBytesBurst = 256 * 1024;
-    // State goes one message per networked object: a character and every bullet of a gun
-    // held down (30 in flight with the rifle), each at 20 a second, is over 600 a second.
-    double unreliableMessagesPerSecond = 1000;
-    double unreliableMessagesBurst = 2000;
+    // State goes one message per networked object, each 20 times a second. The master of a
+    // full arena sends for its character, its bullets (up to 30 in flight with the rifle held
+    // down) and every enemy of the room (the wave's and the area's caps with five players, and
+    // the dying): up to about 1,000 a second, measured. The default holds that with headroom
+    // (and a master of 60 enemies); a flood far beyond it is still cut.
+    double unreliableMessagesPerSecond = 2500;
+    double unreliableMessagesBurst = 5000;
     size_t maxCachedMessages = 20000;  // per room
     size_t maxCachedObjects = 4096;    // per room
     size_t maxCacheBytes = 4u << 20;   // per room: encoded creations and messages

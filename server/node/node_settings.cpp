@@ -154,11 +154,11 @@ const std::vector<Option>& Options() {
          [](NodeSettings& s, std::string_view v) {
              return ParseNumber(v, s.service.limits.reliableBytesBurst, 1.0, 1e10);
          }},
-        {"unreliable_rate", "state updates a second per client (default 1000)",
+        {"unreliable_rate", "state updates a second per client (default 2500)",
          [](NodeSettings& s, std::string_view v) {
              return ParseNumber(v, s.service.limits.unreliableMessagesPerSecond, 1.0, 1e7);
          }},
-        {"unreliable_burst", "state update burst per client (default 2000)",
+        {"unreliable_burst", "state update burst per client (default 5000)",
          [](NodeSettings& s, std::string_view v) {
              return ParseNumber(v, s.service.limits.unreliableMessagesBurst, 1.0, 1e8);
          }},

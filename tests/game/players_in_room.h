@@ -20,13 +20,15 @@ class PlayersInRoom : public NetWorldFixture {
 protected:
     // A player who enters the arena through the lobby; returns once the game has settled there
     // (its character made and copied to every game). `extra` registers a test's own templates
-    // and scenes after the game's.
-    Game& Join(const std::string& name, int skin = 0,
-               const std::function<void(World&)>& extra = {}) {
+    // and scenes after the game's; `attached` sees the game once its networking layer is set,
+    // before it connects.
+    Game& Join(const std::string& name, int skin = 0, const std::function<void(World&)>& extra = {},
+               const std::function<void(Game&)>& attached = {}) {
         Game& g = AddGame([&](World& w) {
             SetUpRoomPlayer(w, name);
             if (extra) extra(w);
         });
+        if (attached) attached(g);
         EXPECT_TRUE(EnterThroughLobby(g.world, skin, [this] { Frame(); }))
             << "'" << name << "' never reached the arena; the game is in '" << g.world.SceneName()
             << "'";
