@@ -30,6 +30,16 @@ void OnPacketFreed(ENetPacket* packet) {
     }
 }
 
+// A datagram of one byte is never ENet's (its header alone is longer): it is a Wake(), and
+// ends the host's wait at once. From elsewhere it does no more than any stray datagram.
+int ENET_CALLBACK WakeIntercept(ENetHost* host, ENetEvent* event) {
+    if (host->receivedDataLength != 1 || !event) return 0;
+    event->type = ENET_EVENT_TYPE_RECEIVE;
+    event->peer = nullptr;
+    event->packet = nullptr;
+    return 1;
+}
+
 }  // namespace
 
 struct EnetServerTransport::Impl {
@@ -42,7 +52,11 @@ struct EnetServerTransport::Impl {
     // Owned here, not by the peer: ENet may free a peer's packets after its last event.
     std::unordered_map<ENetPeer*, std::unique_ptr<PeerState>> states;
 
+    ENetSocket wake = ENET_SOCKET_NULL;  // sends Wake()'s datagrams to the host's own port
+    ENetAddress self{};
+
     ~Impl() {
+        if (wake != ENET_SOCKET_NULL) enet_socket_destroy(wake);
         if (host) enet_host_destroy(host);  // frees queued packets: states must still live
     }
     ENetPeer* Find(net::ConnectionId c) const {
@@ -78,6 +92,10 @@ std::unique_ptr<EnetServerTransport> EnetServerTransport::Create(const EnetServe
     enet_socket_set_option(impl->host->socket, ENET_SOCKOPT_SNDBUF, s.socketBufferBytes);
     impl->timeoutMinMs = s.timeoutMinMs;
     impl->timeoutMaxMs = s.timeoutMaxMs;
+    impl->host->intercept = WakeIntercept;
+    impl->self = impl->host->address;
+    if (impl->self.host == ENET_HOST_ANY) enet_address_set_host_ip(&impl->self, "127.0.0.1");
+    impl->wake = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
     return std::unique_ptr<EnetServerTransport>(new EnetServerTransport(std::move(impl)));
 }
 
@@ -91,6 +109,13 @@ uint64_t EnetServerTransport::UnsentUnreliable() const {
 
 uint16_t EnetServerTransport::port() const {
     return impl_->host->address.port;
+}
+
+void EnetServerTransport::Wake() {
+    if (impl_->wake == ENET_SOCKET_NULL) return;
+    uint8_t byte = 0;
+    ENetBuffer buffer{&byte, 1};
+    enet_socket_send(impl_->wake, &impl_->self, &buffer, 1);
 }
 
 bool EnetServerTransport::Poll(net::ServerEvent& out, int timeoutMs) {
@@ -130,6 +155,7 @@ bool EnetServerTransport::Next(net::ServerEvent& out, int timeoutMs, bool useSoc
                 return true;
             }
             case ENET_EVENT_TYPE_RECEIVE: {
+                if (!e.peer) return false;  // a Wake()
                 auto* state = static_cast<PeerState*>(e.peer->data);
                 if (!state || state->closing) {
                     enet_packet_destroy(e.packet);

@@ -36,6 +36,8 @@ public:
     void Flush() override;
 
     uint16_t port() const;
+    // Ends a Poll()'s wait on the worker's thread early; any thread.
+    void Wake();
     // Unreliable packets handed to ENet and never sent (the peer went first); any thread.
     uint64_t UnsentUnreliable() const;
 

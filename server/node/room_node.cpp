@@ -42,6 +42,7 @@ std::unique_ptr<RoomNode> RoomNode::Start(const NodeSettings& settings, Logger& 
         rs.reservationMillis = ds.reservationMicros / 1000;
         auto shared = RedisDirectory::Start(rs, &logger, error);
         if (!shared) return nullptr;
+        node->redis_ = shared.get();
         Logf(&logger, LogLevel::kInfo, "room directory: Redis at %s:%u, this node %s at %s",
              rs.host.c_str(), rs.port, rs.nodeId.c_str(), rs.publicHost.c_str());
         node->directory_ = std::move(shared);
@@ -64,6 +65,7 @@ std::unique_ptr<RoomNode> RoomNode::Start(const NodeSettings& settings, Logger& 
         if (!w->transport) return nullptr;
         w->service = std::make_unique<RoomService>(service, *w->transport, node->clock_,
                                                    *node->directory_, k, &logger);
+        if (node->redis_) node->redis_->SetWake(k, [t = w->transport.get()] { t->Wake(); });
         node->workers_.push_back(std::move(w));
     }
     std::vector<int> cores;  // the cores this process may run on, for pin_workers
@@ -111,6 +113,8 @@ void RoomNode::Stop(const std::string& reason) {
     for (auto& w : workers_) {
         if (w->thread.joinable()) w->thread.join();
     }
+    // The directory's thread outlives the workers: it must not wake a closed transport.
+    for (size_t k = 0; redis_ && k < workers_.size(); ++k) redis_->SetWake(static_cast<int>(k), {});
     workers_.clear();
 }
 

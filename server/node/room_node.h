@@ -16,6 +16,8 @@
 
 namespace arena::server {
 
+class RedisDirectory;
+
 // The room service on every core: worker k runs its own ENet host on port + k and its own
 // RoomService, so a room's traffic stays on one thread and one socket. The workers share the
 // room directory; a client that reaches port + 0 is sent on to the port of its room's worker.
@@ -56,6 +58,7 @@ private:
 
     net::SteadyClock clock_;
     std::unique_ptr<Directory> directory_;
+    RedisDirectory* redis_ = nullptr;  // directory_, when it is shared in Redis
     std::vector<std::unique_ptr<Worker>> workers_;
     std::atomic<bool> stop_{false};
     std::string stopReason_;

@@ -467,9 +467,17 @@ void RedisDirectory::Post(Job job) {
     wake_.notify_one();
 }
 
-void RedisDirectory::Answer(int shard, std::function<void()> answer) {
+void RedisDirectory::SetWake(int shard, std::function<void()> wake) {
     Inbox& box = *inboxes_.at(static_cast<size_t>(shard));
     std::lock_guard lock(box.mutex);
+    box.wake = std::move(wake);
+}
+
+void RedisDirectory::Answer(int shard, std::function<void()> answer) {
+    Inbox& box = *inboxes_.at(static_cast<size_t>(shard));
+    std::lock_guard lock(box.mutex);  // held while waking: SetWake({}) then knows it is done
+    // One wake for whatever the worker finds waiting when it looks.
+    if (box.answers.empty() && box.wake) box.wake();
     box.answers.push_back(std::move(answer));
 }
 

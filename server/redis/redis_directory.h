@@ -62,6 +62,9 @@ public:
     void ClaimSeat(int shard, uint64_t ticket, int64_t nowMicros, ClaimDone done) override;
     void PlayerGone(int shard, std::string_view room) override;
     void Deliver(int shard) override;
+    // Called on the directory's thread when answers for `shard` are waiting, so that its
+    // worker takes them at once rather than at the end of its wait for traffic.
+    void SetWake(int shard, std::function<void()> wake);
 
     bool connected() const { return up_.load(std::memory_order_acquire); }
 
@@ -82,6 +85,7 @@ private:
     struct Inbox {
         std::mutex mutex;
         std::vector<std::function<void()>> answers;
+        std::function<void()> wake;
     };
     // One script call of a pipeline; `done` gets its reply, or null when Redis was lost.
     struct Call {
