@@ -205,7 +205,10 @@ Vector2 Painter::DrawText(std::string_view text, Rect box, int pixelSize, Color 
                           Align horizontal, Align vertical, bool wrap, float scale) {
     if (!(scale > 0.0f) || !std::isfinite(scale)) return {};
     int wrapWidth = wrap ? std::max(1, static_cast<int>(box.width / scale)) : 0;
-    TextImage image = impl_->text.Get(text, pixelSize, wrapWidth);
+    const LineAlign lines = horizontal == Align::Center ? LineAlign::Centre
+                            : horizontal == Align::End  ? LineAlign::Right
+                                                        : LineAlign::Left;
+    TextImage image = impl_->text.Get(text, pixelSize, wrapWidth, lines);
     if (!image.texture) return {};
     float w = static_cast<float>(image.width) * scale, h = static_cast<float>(image.height) * scale;
     // Whole pixels keep glyphs sharp on the screen.

@@ -28,9 +28,11 @@ struct Key {
     std::string text;
     int size;
     int wrap;
+    LineAlign lines;
     bool operator<(const Key& o) const {
         if (size != o.size) return size < o.size;
         if (wrap != o.wrap) return wrap < o.wrap;
+        if (lines != o.lines) return lines < o.lines;
         return text < o.text;
     }
 };
@@ -50,7 +52,7 @@ struct TextCache::Impl {
     std::uint64_t frame = 0;
     int uploads = 0;
     std::vector<std::uint8_t> pixels;
-    Key probe{{}, 0, 0};
+    Key probe{{}, 0, 0, LineAlign::Left};
     std::string line;  // Measure's one-line buffer, kept: labels are measured every frame
 
     ~Impl() {
@@ -133,7 +135,7 @@ int TextCache::LineHeight(int pixelSize) {
     return font ? TTF_FontLineSkip(font) : 0;
 }
 
-TextImage TextCache::Get(std::string_view text, int pixelSize, int wrapWidth) {
+TextImage TextCache::Get(std::string_view text, int pixelSize, int wrapWidth, LineAlign lines) {
     if (text.empty() || text.size() > kMaxTextBytes) return {};
     int size = ClampSize(pixelSize);
     int wrap = std::clamp(wrapWidth, 0, kMaxTextureSide);
@@ -141,6 +143,7 @@ TextImage TextCache::Get(std::string_view text, int pixelSize, int wrapWidth) {
     s.probe.text.assign(text);
     s.probe.size = size;
     s.probe.wrap = wrap;
+    s.probe.lines = lines;
     auto it = s.entries.find(s.probe);
     if (it != s.entries.end()) {
         it->second.lastUsed = s.frame;
@@ -151,6 +154,10 @@ TextImage TextCache::Get(std::string_view text, int pixelSize, int wrapWidth) {
 
     Entry entry;
     entry.lastUsed = s.frame;
+    // The fonts are shared by every text of their size, so the alignment is set per drawing.
+    TTF_SetFontWrappedAlign(font, lines == LineAlign::Centre  ? TTF_WRAPPED_ALIGN_CENTER
+                                  : lines == LineAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                              : TTF_WRAPPED_ALIGN_LEFT);
     SDL_Surface* drawn = TTF_RenderUTF8_Blended_Wrapped(
         font, s.probe.text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrap));
     if (drawn) {

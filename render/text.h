@@ -14,7 +14,11 @@ struct TextImage {
     int height = 0;
 };
 
-// Text drawn by SDL2_ttf into textures, one per distinct (text, size, wrap width), kept
+// Where the lines of a text of several lines sit against the widest one.
+enum class LineAlign : std::uint8_t { Left, Centre, Right };
+
+// Text drawn by SDL2_ttf into textures, one per distinct (text, size, wrap width, line
+// alignment), kept
 // while it is used and dropped some frames after it was last drawn. Text that changes every
 // frame (a timer) costs one small upload per change.
 class TextCache {
@@ -37,8 +41,10 @@ public:
     int LineHeight(int pixelSize);
 
     // The texture of `text`; `wrapWidth` > 0 breaks lines at that width, and '\n' always does.
+    // A broken text's image is as wide as the wrap width, its lines set in it by `lines`.
     // Needs the GL context. Empty or oversized text gives an empty image.
-    TextImage Get(std::string_view text, int pixelSize, int wrapWidth = 0);
+    TextImage Get(std::string_view text, int pixelSize, int wrapWidth = 0,
+                  LineAlign lines = LineAlign::Left);
 
     // Once a frame: frees textures not drawn for a while.
     void EndFrame();

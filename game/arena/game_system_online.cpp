@@ -1,5 +1,6 @@
 #include "game/arena/game_system_online.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -62,7 +63,8 @@ void GameSystemOnline::SetText() {
 }
 
 void GameSystemOnline::SetDarah(int darah, int maxhp) {
-    const float d = static_cast<float>(darah);
+    // A killing bite takes the health below 0; the display stops at an empty bar.
+    const float d = static_cast<float>(std::max(darah, 0));
     const float m = static_cast<float>(maxhp);
     if (Text* t = TeksDarah.Get())
         t->text = Popups::FormatNumber(d) + " / " + Popups::FormatNumber(m);

@@ -54,6 +54,7 @@ public:
 
     void SetDataAwal();
     void SetText();
+    // Shows health below 0 as 0.
     void SetDarah(int darah, int maxhp);
     void TambahScore(int data);
     void TambahKoin(int data);

@@ -384,6 +384,7 @@ void PlayerControl::RestartKarakter() {
     if (WeaponManager* wm = WM.Get()) {
         if (wm->Tembakan.size() > 0) wm->Tembakan[0].Peluru = {10.0f, 50.0f};
         if (wm->Tembakan.size() > 1) wm->Tembakan[1].Peluru = {50.0f, 250.0f};
+        wm->SetSemuaInfoPeluru();  // else the buttons show the last life's counts
     }
     if (RandomPosisiKarakter* r = RandomPosisiKarakter::instance->Get()) r->AcakPosisi(Object());
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -187,6 +188,61 @@ TEST_F(OffscreenRender, SpritesAndRectanglesBatchByTexture) {
     EXPECT_EQ(disc.g, 0);
     Pixel corner = At(0, 150);
     EXPECT_NEAR(corner.g, r.Light().clear.g * 255, 2) << "its corner shows the sky";
+}
+
+// A message too long for its box breaks into lines, and each line keeps the text's alignment
+// in the box (a centred notice is centred line by line, not only as a block).
+TEST_F(OffscreenRender, WrappedLinesKeepTheTextsAlignment) {
+    Renderer& r = offscreen_->GetRenderer();
+    ASSERT_TRUE(r.Text().IsOpen());
+    const char* message = "Koneksi ke server terputus: service shutting down";
+    const Rect box{20, 40, 280, 160};
+    const int size = 20;
+    const int line = r.Text().LineHeight(size);
+    // The font library counts the space at a break in its line's width: a line may sit up to
+    // that much off (half of it when centred), besides a glyph's side bearing.
+    int spaced = 0, plain = 0, height = 0;
+    ASSERT_TRUE(r.Text().Measure("a a", size, spaced, height));
+    ASSERT_TRUE(r.Text().Measure("aa", size, plain, height));
+    const float slack = float(spaced - plain) + 4.0f;
+    struct Case {
+        Align align;
+        const char* name;
+    };
+    for (const Case& c :
+         {Case{Align::Start, "start"}, Case{Align::Center, "centre"}, Case{Align::End, "end"}}) {
+        SCOPED_TRACE(c.name);
+        r.BeginFrame(kWidth, kHeight);
+        r.Paint().FillRect({0, 0, float(kWidth), float(kHeight)}, Color::Black());
+        Vector2 drawn =
+            r.Paint().DrawText(message, box, size, Color::White(), c.align, Align::Start, true);
+        r.EndFrame();
+        pixels_ = offscreen_->Capture();
+        const int lines = static_cast<int>(drawn.y + 0.5f) / line;
+        ASSERT_GE(lines, 2) << "the message wraps";
+        // Each line's inked columns, measured from the box's sides.
+        for (int i = 0; i < lines; ++i) {
+            int left = kWidth, right = -1;
+            const int y0 = static_cast<int>(box.y) + i * line;
+            for (int y = y0; y < y0 + line; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    if (At(x, y).r > 128) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            ASSERT_GE(right, left) << "line " << i << " has ink";
+            const float before = float(left) - box.x;
+            const float after = box.x + box.width - float(right + 1);
+            SCOPED_TRACE("line " + std::to_string(i));
+            if (c.align == Align::Start) {
+                EXPECT_LT(before, 3.0f);
+            } else if (c.align == Align::Center) {
+                EXPECT_NEAR(before, after, slack);
+            } else {
+                EXPECT_LT(after, slack);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -145,7 +145,9 @@ TEST_F(HudTest, HealthTextAndBarFollowSetDarah) {
         {50, 100, "50 / 100", (50.0f * 551.998f) / 100.0f},
         {100, 100, "100 / 100", 551.998f},
         {75, 100, "75 / 100", (75.0f * 551.998f) / 100.0f},
-        {-20, 100, "-20 / 100", (-20.0f * 551.998f) / 100.0f},  // not clamped
+        // A bite past the last of the health shows an empty bar, not a negative health.
+        {-32, 100, "0 / 100", 0.0f},
+        {30, 100, "30 / 100", (30.0f * 551.998f) / 100.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

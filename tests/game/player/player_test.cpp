@@ -12,6 +12,7 @@
 #include "game/player/spawn_char.h"
 #include "game/ui/kumpulan_suara.h"
 #include "game/weapons/tombol_ganti_senjata.h"
+#include "game/weapons/tombol_senjata_info.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
 #include "platform/camera/camera.h"
@@ -746,6 +747,7 @@ TEST_F(ArenaPlayer, DeathOpensTheEndPanelOnceAndRestartBringsTheCharacterBack) {
     gso->TambahScore(70);
     wm->Tembakan[0].Peluru = {1, 2};
     wm->Tembakan[1].Peluru = {3, 4};
+    wm->SetSemuaInfoPeluru();  // the buttons as the shots of this life left them
     ASSERT_NE(pc->SuaraMati, nullptr);
     EXPECT_EQ(pc->SuaraMati->Name(), "death");
     const int sounds = pc->source->PlayedCount();
@@ -766,6 +768,11 @@ TEST_F(ArenaPlayer, DeathOpensTheEndPanelOnceAndRestartBringsTheCharacterBack) {
     EXPECT_EQ(gso->DataScore, 0);
     EXPECT_EQ(wm->Tembakan[0].Peluru, (Vector2{10, 50}));
     EXPECT_EQ(wm->Tembakan[1].Peluru, (Vector2{50, 250}));
+    // The weapon buttons show the fresh counts, not the ones the last life left.
+    for (std::size_t i : {0u, 1u}) {
+        const auto& info = *gso->Senjata->InfoSenjata[i];
+        EXPECT_EQ(info.TeksPeluru->text + "/" + info.TeksMax->text, i == 0 ? "10/50" : "50/250");
+    }
     auto* posisi = game::RandomPosisiKarakter::instance.In(*w).Get();
     bool atPoint = false;
     for (std::size_t i = 0; i + 1 < posisi->Posis.size(); ++i)
