@@ -53,10 +53,13 @@ const char* Usage() {
            "  --nodes N services sharing a directory in a redis-server of the run's own (1);\n"
            "            bot processes spread over them  --redis-cpu N pins Redis\n"
            "  --workers N service worker hosts (1)  --service-cpu N pins the service, each\n"
-           "            worker to its own core from N (not pinned)  --first-port-only: every\n"
+           "            worker to its own core from N (not pinned; --no-pin-workers: the\n"
+           "            process to those cores, its threads free among them)  --first-port-only: "
+           "every\n"
            "            bot's first connection to the first worker (else spread over them)\n"
            "  --service PATH (the room-service beside this tool's build)  --port P\n"
-           "  --max-peers N ENet peer slots for both (bots + 16)  --pin-bots (one core each)\n"
+           "  --max-peers N ENet peer slots of each host (its share of the bots x 1.5 + 16)\n"
+           "  --pin-bots (one core each)\n"
            "  --service-log  the service's own log and figure lines on standard error\n"
            "  --messages N (10000)  --runs N (9)  --trials N (3)\n\n"
            "The full load: room-load compare --rooms 200 --procs 8 --seconds 20\n"
@@ -437,7 +440,9 @@ Cluster StartNodes(const Args& a, long nodes, long workers, long port, long maxC
         }
         // Each worker on a core of its own: node k on the `workers` cores from
         // --service-cpu + k * workers.
-        if (serviceCpu >= 0 && workers > 1) args.insert(args.end(), {"--pin-workers", "1"});
+        if (serviceCpu >= 0 && workers > 1 && !a.count("no-pin-workers")) {
+            args.insert(args.end(), {"--pin-workers", "1"});
+        }
         c.servers.push_back(Spawn(args,
                                   serviceCpu >= 0 ? static_cast<int>(serviceCpu + k * workers) : -1,
                                   static_cast<int>(workers)));
@@ -452,7 +457,17 @@ bool Measure(const Args& a, bool relay, Figures& f) {
     const long serviceCpu = GetLong(a, "service-cpu", -1);
     const long workers = GetLong(a, "workers", 1);
     const std::string port = std::to_string(GetLong(a, "port", DefaultPort()));
-    const std::string maxPeers = std::to_string(GetLong(a, "max-peers", rooms * kBotsPerRoom + 16));
+    // ENet walks every peer slot of a host on each service call, so each worker gets the
+    // slots its share of the bots needs: all of them when every first connection passes
+    // through the first worker, else half as many again as its share (arrivals take a seat
+    // where they land when they can, so few are in two places at once).
+    const long nodeCount = relay ? 1 : std::clamp(GetLong(a, "nodes", 1), 1L, 16L);
+    const long botCount = rooms * kBotsPerRoom;
+    const long share = (botCount + nodeCount * workers - 1) / (nodeCount * workers);
+    const long slots = relay || a.count("first-port-only") || workers == 1
+                           ? botCount
+                           : std::min(botCount, share * 3 / 2);
+    const std::string maxPeers = std::to_string(GetLong(a, "max-peers", slots + 16));
     const long cores = std::max(2L, sysconf(_SC_NPROCESSORS_ONLN));
     const bool pinBots = a.count("pin-bots") > 0;
     // The bots' figures go to a directory of this run's own, not to guessable names in /tmp.
