@@ -499,7 +499,9 @@ void RoomService::HandOver(Room& room, const Connection& leaver, net::ObjectId i
 
 void RoomService::Account(Room& room) {
     const size_t now = room.cache.bytes();
-    if (now >= room.accounted) {
+    // The budget is one counter for every worker: written only when the room's share moved.
+    if (now == room.accounted) return;
+    if (now > room.accounted) {
         settings_.budget->bytes.fetch_add(now - room.accounted, std::memory_order_relaxed);
     } else {
         settings_.budget->bytes.fetch_sub(room.accounted - now, std::memory_order_relaxed);
