@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/core/small_vector.h"
 #include "platform/math/quaternion.h"
 #include "platform/math/vector.h"
 #include "platform/net/wire/byte_io.h"
@@ -15,7 +16,11 @@ using Bytes = std::vector<uint8_t>;
 
 // One typed argument of a room message or of a networked creation.
 using RoomArg = std::variant<int32_t, float, bool, std::string, Vector3, Quaternion, Bytes>;
-using RoomArgs = std::vector<RoomArg>;
+// Room messages carry a few arguments: those are held in the list itself, so making, sending,
+// receiving and handing one on allocates nothing; a longer list (up to kMaxRoomArgs) goes to
+// the heap.
+inline constexpr std::size_t kInlineRoomArgs = 4;
+using RoomArgs = SmallVector<RoomArg, kInlineRoomArgs>;
 
 namespace wire {
 
