@@ -43,7 +43,7 @@ constexpr float kDt = 1.0f / 60.0f;
 constexpr int kWalking = 200;
 constexpr int kTouches = 10;
 constexpr int kExtraHp = 30;
-constexpr int kWarmUpFrames = 1200;  // the first spawns have died and their pools are full
+constexpr int kWarmUpFrames = 4800;
 constexpr int kTimedFrames = 1000;
 
 struct Ray2 {

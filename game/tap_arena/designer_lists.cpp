@@ -23,7 +23,7 @@ int Pick(World& world, std::size_t n) {
     return n <= 1 ? 0 : world.GetRandom().PickExcludingLast(static_cast<int>(n));
 }
 
-audio::ClipPtr PickClip(World& world, const std::vector<audio::ClipPtr>& clips) {
+audio::ClipPtr PickClip(World& world, std::span<const audio::ClipPtr> clips) {
     if (clips.empty()) return nullptr;
     return clips[static_cast<std::size_t>(Pick(world, clips.size()))];
 }

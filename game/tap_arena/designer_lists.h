@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
-#include <vector>
 
 #include "platform/audio/audio_clip.h"
 
@@ -24,6 +24,6 @@ bool Require(const Component& owner, std::string_view component, std::string_vie
 int Pick(World& world, std::size_t n);
 
 // A drawn clip, or null for an empty list.
-audio::ClipPtr PickClip(World& world, const std::vector<audio::ClipPtr>& clips);
+audio::ClipPtr PickClip(World& world, std::span<const audio::ClipPtr> clips);
 
 }  // namespace arena::game::designer

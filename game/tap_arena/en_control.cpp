@@ -94,7 +94,7 @@ void En_Control::OnTriggerEnter(Collider& other) {
     if (gs && !gs->IsKebal) gs->GameSelesai();
 }
 
-audio::ClipPtr En_Control::Acak(const std::vector<audio::ClipPtr>& clips) {
+audio::ClipPtr En_Control::Acak(const ClipList& clips) {
     return designer::PickClip(GetWorld(), clips);
 }
 audio::ClipPtr En_Control::SuaraHit() {

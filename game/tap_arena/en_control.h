@@ -6,6 +6,7 @@
 #include "platform/anim/clip_player.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/core/component.h"
+#include "platform/core/recycled_memory.h"
 #include "platform/core/ref.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/physics/collider.h"
@@ -25,9 +26,11 @@ public:
     bool IsDead = false;
     int HP = 1;
     float Score = 100.0f;
-    std::vector<audio::ClipPtr> S_OnHit;
-    std::vector<audio::ClipPtr> S_OnDead;
-    std::vector<audio::ClipPtr> S_OnDestroy;
+    // Each copy fills its own lists and copies come and go all game: recycled blocks.
+    using ClipList = std::vector<audio::ClipPtr, RecyclingAllocator<audio::ClipPtr>>;
+    ClipList S_OnHit;
+    ClipList S_OnDead;
+    ClipList S_OnDestroy;
 
     void Tersentuh(const RaycastHit& hit);
     void PanggilMati();
@@ -45,7 +48,7 @@ protected:
 
 private:
     Routine Mati();
-    audio::ClipPtr Acak(const std::vector<audio::ClipPtr>& clips);
+    audio::ClipPtr Acak(const ClipList& clips);
 
     Ref<Rigidbody> rb;
 };

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/recycled_memory.h"
 #include "platform/core/ref.h"
 
 namespace arena {
@@ -58,8 +59,9 @@ private:
         std::string name;
         std::function<void(int)> call;
     };
-    // A deque, so a binding added by an event's own call does not move the one running.
-    std::deque<Entry> entries_;
+    // A deque, so a binding added by an event's own call does not move the one running; its
+    // blocks are recycled, as every animated component of a template copy has one.
+    std::deque<Entry, RecyclingAllocator<Entry>> entries_;
 };
 
 namespace detail {

@@ -7,6 +7,7 @@
 
 #include "platform/anim/animation_system.h"
 #include "platform/anim/pose.h"
+#include "platform/core/recycled_memory.h"
 
 namespace arena {
 
@@ -62,7 +63,8 @@ private:
     const char* KindName() const override { return "ClipPlayer"; }
     const AnimationClip& Clip() const { return clips_[std::size_t(current_)]; }
 
-    std::deque<AnimationClip> clips_;
+    // Recycled blocks: template copies made again and again add their clips again.
+    std::deque<AnimationClip, RecyclingAllocator<AnimationClip>> clips_;
     int current_ = -1;
     double time_ = 0.0;
     bool entryPending_ = false;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/recycled_memory.h"
 #include "platform/math/vector.h"
 
 namespace arena {
@@ -24,13 +25,14 @@ struct PoseKey {
 struct PoseTrack {
     std::string target;
     PoseChannel channel = PoseChannel::LocalEulerAngles;
-    std::vector<PoseKey> keys;  // in increasing time
+    std::vector<PoseKey, RecyclingAllocator<PoseKey>> keys;  // in increasing time
 };
 
 // Procedural motion carried by a state or a clip for the window to show. Game logic never reads
 // or waits on it; headless runs leave transforms alone.
+// Its lists use recycled blocks: a clip's pose is built again with every copy of a template.
 struct Pose {
-    std::vector<PoseTrack> tracks;
+    std::vector<PoseTrack, RecyclingAllocator<PoseTrack>> tracks;
 
     bool Empty() const { return tracks.empty(); }
     // A track from `from` to `to` over the whole state (the common swing or spin).

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/recycled_memory.h"
+
 namespace arena {
 
 enum class LogLevel { Debug, Info, Warning, Error };
@@ -17,6 +19,8 @@ struct LogLine {
 // The debug log of one world. Keeps the newest lines so tests can read what was said.
 class Log {
 public:
+    // Recycled blocks: at the cap, the block of the oldest lines goes to the newest.
+    using LineList = std::deque<LogLine, RecyclingAllocator<LogLine>>;
     static constexpr std::size_t kMaxLines = 4096;
 
     void Write(LogLevel level, std::string_view text);
@@ -25,7 +29,7 @@ public:
     void Warning(std::string_view t) { Write(LogLevel::Warning, t); }
     void Error(std::string_view t) { Write(LogLevel::Error, t); }
 
-    const std::deque<LogLine>& Lines() const { return lines_; }
+    const LineList& Lines() const { return lines_; }
     // True when some kept line equals `text` exactly.
     bool Has(std::string_view text) const;
     // True when some kept line contains `fragment`.
@@ -40,7 +44,7 @@ public:
     }
 
 private:
-    std::deque<LogLine> lines_;
+    LineList lines_;
     bool echo_ = false;
     LogLevel echoLevel_ = LogLevel::Info;
 };

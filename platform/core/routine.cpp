@@ -2,55 +2,18 @@
 
 #include <new>
 
+#include "platform/core/recycled_memory.h"
+
 namespace arena {
 
-namespace {
-// Coroutine frames by size class of 64 bytes, kept on a free list per thread once ended.
-constexpr std::size_t kFrameClass = 64;
-constexpr std::size_t kFrameClasses = 64;  // frames up to 4 KiB; larger ones go to the heap
-
-struct FreeFrame {
-    FreeFrame* next;
-};
-
-struct FrameLists {
-    FreeFrame* heads[kFrameClasses] = {};
-    ~FrameLists() {
-        for (FreeFrame*& head : heads)
-            while (head) {
-                FreeFrame* f = head;
-                head = f->next;
-                ::operator delete(f);
-            }
-    }
-};
-
-thread_local FrameLists t_frames;
-
-std::size_t FrameClass(std::size_t size) {
-    return (size + kFrameClass - 1) / kFrameClass;
-}
-}  // namespace
-
+// Coroutine frames come from the recycled blocks, so a routine started every frame (a death
+// routine, a timer) costs no heap call once its size class has frames to spare.
 void* Routine::promise_type::operator new(std::size_t size) {
-    const std::size_t c = FrameClass(size);
-    if (c >= kFrameClasses) return ::operator new(size);
-    if (FreeFrame* f = t_frames.heads[c]) {
-        t_frames.heads[c] = f->next;
-        return f;
-    }
-    return ::operator new(c* kFrameClass);
+    return recycled::Allocate(size);
 }
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) {
-    const std::size_t c = FrameClass(size);
-    if (c >= kFrameClasses) {
-        ::operator delete(frame);
-        return;
-    }
-    auto* f = static_cast<FreeFrame*>(frame);
-    f->next = t_frames.heads[c];
-    t_frames.heads[c] = f;
+    recycled::Free(frame, size);
 }
 
 RoutineScheduler::RoutineScheduler() {

@@ -24,15 +24,16 @@ void* SceneObject::TakeSpare(const std::type_info& type) {
     return nullptr;
 }
 
+void SceneObject::KeepSpare(Component* c) {
+    void* storage = dynamic_cast<void*>(c);
+    const std::type_info* type = &typeid(*c);
+    std::shared_ptr<LifeToken> token = std::move(c->token_);
+    c->~Component();
+    spares_.push_back({storage, type, std::move(token)});
+}
+
 void SceneObject::Park() {
-    for (auto& owned : components_) {
-        Component* c = owned.release();
-        void* storage = dynamic_cast<void*>(c);
-        const std::type_info* type = &typeid(*c);
-        std::shared_ptr<LifeToken> token = std::move(c->token_);
-        c->~Component();
-        spares_.push_back({storage, type, std::move(token)});
-    }
+    for (auto& owned : components_) KeepSpare(owned.release());
     components_.clear();
     children_.clear();
     parent_ = nullptr;

@@ -167,6 +167,8 @@ private:
     };
 
     void Attach(std::unique_ptr<Component> c);
+    // Destructs `c` (owned by no one now) and keeps its storage and token for a rebuild.
+    void KeepSpare(Component* c);
     void* TakeSpare(const std::type_info& type);
     // Pool: the components go (destructed, their storage kept); the object waits for reuse.
     void Park();

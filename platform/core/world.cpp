@@ -166,6 +166,10 @@ SceneObject* World::Instantiate(std::string_view templateName, Vector3 position,
                 delete record.scratch[i];
             record.scratch.clear();
             for (SceneObject* part : o.parts_) part->FreeSpares();
+        } else {
+            // Room for the storage it leaves when it dies, taken now, so that dying allocates
+            // nothing: a new copy allocates anyway.
+            for (SceneObject* part : o.parts_) part->spares_.reserve(part->components_.size());
         }
         made = &o;
     }
@@ -310,7 +314,15 @@ void World::DestroyComponentNow(Component& c) {
     c.token_->alive = false;
     auto it = std::find_if(o->components_.begin(), o->components_.end(),
                            [&](const auto& p) { return p.get() == &c; });
-    if (it != o->components_.end()) o->components_.erase(it);
+    if (it == o->components_.end()) return;
+    // A part of a template copy keeps the storage for its pool: the next copy built in this
+    // object adds the component again (an enemy's agent removed as it dies).
+    if (o->template_ || o->partOf_) {
+        o->KeepSpare(it->release());
+        o->components_.erase(it);
+        return;
+    }
+    o->components_.erase(it);
 }
 
 void World::MarkForPool(SceneObject& root) {

@@ -166,6 +166,51 @@ TEST(TemplatePool, ABuilderThatMakesSomethingElseGetsFreshStorageForIt) {
     EXPECT_EQ(world.PooledCount("Shifty"), 1u);
 }
 
+TEST(TemplatePool, AComponentRemovedBeforeItsCopyDiesComesBackFreshInItsStorage) {
+    World world;
+    world.RegisterTemplate("Walker", [](SceneObject& root) {
+        root.AddComponent<Counter>().value = 5;
+        root.AddComponent<Other>().f = 1.5f;
+        root.GetWorld().CreateObject("Legs", &root).AddComponent<Counter>().value = 8;
+    });
+    SceneObject* first = world.Instantiate("Walker");
+    world.Step(kDt);
+    // As an enemy's agent goes when it starts to die: the component first, the copy later.
+    Other* firstOther = first->GetComponent<Other>();
+    firstOther->f = 9.0f;
+    Ref<Other> oldOther(firstOther);
+    Counter* legs = first->FindChild("Legs")->GetComponent<Counter>();
+    legs->seen.push_back(3);
+    world.Destroy(*firstOther);
+    world.Destroy(*legs);
+    world.Step(kDt);
+    EXPECT_FALSE(oldOther);
+    EXPECT_EQ(first->GetComponent<Other>(), nullptr);
+    EXPECT_EQ(first->FindChild("Legs")->GetComponent<Counter>(), nullptr);
+    world.Destroy(*first);
+    world.Step(kDt);
+    ASSERT_EQ(world.PooledCount("Walker"), 1u);
+
+    SceneObject* second = world.Instantiate("Walker");
+    ASSERT_EQ(second, first);
+    Other* other = second->GetComponent<Other>();
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(static_cast<void*>(other), static_cast<void*>(firstOther));
+    EXPECT_EQ(other->f, 1.5f);
+    EXPECT_FALSE(oldOther);
+    Counter* newLegs = second->FindChild("Legs")->GetComponent<Counter>();
+    ASSERT_NE(newLegs, nullptr);
+    EXPECT_EQ(static_cast<void*>(newLegs), static_cast<void*>(legs));
+    EXPECT_EQ(newLegs->value, 8);
+    EXPECT_TRUE(newLegs->seen.empty());
+    // Nothing else of its last life is on it.
+    EXPECT_EQ(second->Components().size(), 2u);
+    world.Step(kDt);
+    world.Destroy(*second);
+    world.Step(kDt);
+    EXPECT_EQ(world.PooledCount("Walker"), 1u);
+}
+
 TEST(TemplatePool, NestedCopiesAndSceneLoadsKeepEachCopyApart) {
     World world;
     world.RegisterTemplate("Inner", [](SceneObject& root) { root.AddComponent<Counter>(); });
