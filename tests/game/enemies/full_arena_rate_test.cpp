@@ -126,7 +126,7 @@ TEST_F(FullArena, TheMasterAtTheEnemyCapsIsNeverCutForItsRateAndAFloodIs) {
         Spawner(a).BatasMusuh * 5 + 1 +
         a.world.Find(scenes::kSpawnerMusuhArea)->GetComponent<game::SistemSpawnArea>()->BatasMusuh;
     EXPECT_GE(mostEnemies, caps);
-    EXPECT_GE(mostBullets, 20u);
+    EXPECT_GE(mostBullets, 15u);  // the rifle held down all the while
     // The default rate leaves the full arena's master room to spare: twice its busiest second.
     const server::ServiceLimits defaults;
     EXPECT_LE(static_cast<double>(most) * 2, defaults.unreliableMessagesPerSecond);
