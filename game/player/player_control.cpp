@@ -1,6 +1,7 @@
 #include "game/player/player_control.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "game/arena/game_system_online.h"
 #include "game/arena/stored_profile.h"
@@ -31,6 +32,9 @@ constexpr float kEaseAimCamera = 0.125f;
 // it may come.
 constexpr float kCameraMargin = 0.3f;
 constexpr float kCameraNearest = 0.4f;
+// The moving bodies the camera's ray looks through at most, stepping this far into each.
+constexpr int kCameraLookThrough = 6;
+constexpr float kCameraStepThrough = 0.05f;
 constexpr float kEaseFacing = 0.325f;
 constexpr float kJumpTimeout = 10.0f;
 constexpr float kSpeedGun = 5.0f;
@@ -201,10 +205,20 @@ Vector3 PlayerControl::KeepOutOfWalls(Vector3 head, Vector3 place) {
     filter.hitTriggers = false;  // pick-up volumes and sensors do not block the view
     if (rb) filter.ignore = rb->Body();
     // The ray runs a margin past the camera, and the camera stops that margin short of what it
-    // meets, so the near plane never reaches into a wall or crate.
-    auto hit = physics->Raycast(head, dir, full + kCameraMargin, filter);
+    // meets, so the near plane never reaches into a wall or crate. Bodies that move (enemies,
+    // other characters, bullets) are looked through: one walking past would throw the camera
+    // into the character's back.
+    float start = 0.0f;
+    std::optional<RaycastHit> hit;
+    for (int i = 0; i < kCameraLookThrough; ++i) {
+        hit = physics->Raycast(head + dir * start, dir, full + kCameraMargin - start, filter);
+        if (!hit || !hit->collider->AttachedRigidbody()) break;
+        start += hit->distance + kCameraStepThrough;
+        hit.reset();
+        if (start >= full + kCameraMargin) break;
+    }
     if (!hit) return place;
-    const float d = std::clamp(hit->distance - kCameraMargin, kCameraNearest, full);
+    const float d = std::clamp(start + hit->distance - kCameraMargin, kCameraNearest, full);
     cameraReach_ = d / full;
     return head + dir * d;
 }

@@ -301,6 +301,31 @@ TEST_F(ArenaPlayer, BackedAgainstAWallTheCameraStaysOnTheArenaSideInBothStances)
     EXPECT_NEAR(Distance(Camera::Main(*w)->Object().Position(), orbit), 0.0f, 1e-3f);
 }
 
+TEST_F(ArenaPlayer, AnEnemyBetweenTheCharacterAndTheCameraDoesNotPullItIn) {
+    Start();
+    Step(30);
+    Me().SetPosition({2.0f, Me().Position().y, 0.0f});  // open floor behind, toward +z
+    Me().GetComponent<Rigidbody>()->SetVelocity({});
+    pc->CameraAngle = 0.0f;
+    ft->GantiSenjata(0);
+    Step(60);
+    auto orbit = [&] {
+        return Me().Position() + Quaternion::AngleAxis(pc->CameraAngle, Vector3::Up()) *
+                                     Vector3{pc->Akhir.x, pc->CameraAngleY, pc->Akhir.z};
+    };
+    ASSERT_NEAR(Distance(Camera::Main(*w)->Object().Position(), orbit()), 0.0f, 1e-3f);
+    // An enemy walks up behind the character, across the line to the camera: the camera
+    // keeps out of walls and crates, not out of the way of everyone who passes.
+    const Vector3 behind = Me().Position() + Vector3{0.0f, 0.0f, 3.0f};
+    SceneObject* enemy = w->Instantiate(scenes::kMusuhKuat, behind);
+    ASSERT_NE(enemy, nullptr);
+    Step(2);
+    ASSERT_LT(Distance(enemy->Position(), behind), 0.5f) << "still on the line";
+    EXPECT_NEAR(Distance(Camera::Main(*w)->Object().Position(), orbit()), 0.0f, 1e-3f);
+    EXPECT_NEAR(Distance(pc->SubCamera->Object().LocalPosition(), pc->CustomCameraPos), 0.0f, 0.05f)
+        << "the aiming camera stays over the shoulder";
+}
+
 TEST_F(ArenaPlayer, TouchShotsGoToAnEnemyNearTheCrosshairAndMouseShotsDoNot) {
     Start();
     Step(30);
