@@ -83,8 +83,9 @@ return {0}
 )";
 
 // ARGV: prefix, reservation ms, ticket, name, max, open, node, shard, host, port, max rooms,
-// and 1 when the room goes to the asking worker: its creator is then its first player at
-// once (2), else a seat is held for the ticket (1).
+// 1 when the room goes to the asking worker, key ms. There its creator is its first player at
+// once (2), and the room key lives as its node's keys do; elsewhere a seat is held for the
+// ticket (1), and the room lives as long as the seat until claimed.
 constexpr const char* kLuaCreate = R"(
 local ms = tonumber(ARGV[2])
 local name = ARGV[4]
@@ -95,7 +96,7 @@ if redis.call('SCARD', P .. 'rooms') >= tonumber(ARGV[11]) then return {0, 'full
 if redis.call('EXISTS', P .. 'node:' .. ARGV[7]) == 0 then return {0, 'node'} end
 redis.call('HSET', rk, 'node', ARGV[7], 'shard', ARGV[8], 'host', ARGV[9], 'port', ARGV[10],
            'players', here and 1 or 0, 'max', ARGV[5], 'open', ARGV[6])
-redis.call('PEXPIRE', rk, ms)
+redis.call('PEXPIRE', rk, here and tonumber(ARGV[13]) or ms)
 redis.call('SADD', P .. 'rooms', name)
 if not here then hold(name, ARGV[3], ms) end
 if ARGV[6] == '1' and tonumber(ARGV[5]) > 1 then list(name, ARGV[7], ARGV[8]) end
@@ -690,7 +691,8 @@ void RedisDirectory::DoCreate(int shard, const std::string& name, uint8_t maxPla
         {kCreate,
          {prefix_, std::to_string(settings_.reservationMillis), ticket, name,
           std::to_string(maxPlayers), open ? "1" : "0", best->id, std::to_string(bestShard),
-          best->host, std::to_string(port), std::to_string(settings_.maxRooms), here ? "1" : "0"},
+          best->host, std::to_string(port), std::to_string(settings_.maxRooms), here ? "1" : "0",
+          std::to_string(settings_.keyMillis)},
          "a creation",
          [this, shard, ticket, here, port, host, to = static_cast<int>(bestShard),
           terms = RoomTerms{name, maxPlayers, open}, done = std::move(done)](redisReply* r) {
