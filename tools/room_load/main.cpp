@@ -418,7 +418,17 @@ Cluster StartNodes(const Args& a, long nodes, long workers, long port, long maxC
                          "--bind", "127.0.0.1", "--save", "", "--appendonly", "no", "--dir", dir,
                          "--logfile", "/dev/null"},
                         static_cast<int>(GetLong(a, "redis-cpu", -1)));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The nodes refuse to start without it: wait (bounded) until it answers.
+        const int64_t until = NowNs() + 10 * kSecond;
+        for (bool up = false; !up && NowNs() < until;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const timeval tv{0, 200'000};
+            redisContext* r = redisConnectWithTimeout("127.0.0.1", std::stoi(redisPort), tv);
+            auto* pong = r && !r->err ? static_cast<redisReply*>(redisCommand(r, "PING")) : nullptr;
+            up = pong && pong->type == REDIS_REPLY_STATUS;
+            if (pong) freeReplyObject(pong);
+            if (r) redisFree(r);
+        }
     }
     for (long k = 0; k < nodes; ++k) {
         std::vector<std::string> args = {ServicePath(a),
