@@ -376,6 +376,19 @@ void RoomClient::OnMessage(wire::ServiceMessage& msg) {
                 state_ = SessionState::kConnectedToMaster;
                 Emit(m);
             } else if constexpr (std::is_same_v<T, wire::Closing>) {
+                // A service older than this client refuses its hello: say it again in the
+                // oldest version, which every service speaks (same port, same ticket).
+                const bool hello =
+                    state_ == SessionState::kConnecting || state_ == SessionState::kRedirecting;
+                if (hello && m.code == CloseCode::kBadVersion &&
+                    settings_.protocolVersion > wire::kOldestProtocolVersion) {
+                    settings_.protocolVersion = wire::kOldestProtocolVersion;
+                    transportUp_ = false;
+                    ++generation_;
+                    outReliable_.clear();
+                    outUnreliable_.clear();
+                    if (transport_->Connect(settings_.host, port_)) return;
+                }
                 transport_->Disconnect();
                 Fail(DisconnectCause::kService, m.code, m.reason);
             } else if constexpr (std::is_same_v<T, wire::Refused>) {

@@ -29,6 +29,7 @@ struct ConnectSettings {
     // the workers; one that does not answer gives way to `port`, which always does.
     uint16_t portCount = 1;
     std::string appKey;  // a setting of the game, never built into the code
+    // Refused by an older service, the session says hello again in wire::kOldestProtocolVersion.
     uint16_t protocolVersion = wire::kProtocolVersion;
     std::string nickname;
 };

@@ -388,6 +388,39 @@ TEST_F(RoomServiceTest, RelayedMessagesCarryTheSendersRolesAsTheyWereWhenSent) {
     EXPECT_EQ(stamps(d).back(), "Tertembak@2:3");
 }
 
+// A service of version 1 (it takes no other): a client of today falls back to version 1 at its
+// first refusal and plays as before, reading room messages without their stamp.
+class OldRoomServiceTest : public RoomFixture {
+protected:
+    OldRoomServiceTest() : RoomFixture(Settings()) {}
+    static server::ServiceSettings Settings() {
+        server::ServiceSettings s = DefaultSettings();
+        s.protocolVersion = net::wire::kOldestProtocolVersion;
+        return s;
+    }
+};
+
+TEST_F(OldRoomServiceTest, ANewClientSaysHelloAgainInTheOldVersionAndPlays) {
+    auto raw = AddRaw(false);
+    raw->SendMessage(net::wire::Hello{net::wire::kProtocolVersion, kAppKey, "x", 0});
+    service_.Update();
+    raw->Pump();
+    ASSERT_NE(raw->Closing(), nullptr);
+    EXPECT_EQ(raw->Closing()->code, net::CloseCode::kBadVersion);
+
+    Player& a = CreateRoomWith("room", "A");
+    Player& b = JoinRandom("B");
+    ASSERT_TRUE(b.client.InRoom());
+    for (Player* p : {&a, &b}) {
+        EXPECT_EQ(p->recorder.All<net::ConnectedToMaster>().size(), 1u);
+        EXPECT_FALSE(p->recorder.Has<net::Disconnected>());
+    }
+    ASSERT_TRUE(a.client.SendRoomMessage(kSceneSystem, "TambahMusuhMati", {}));
+    Step();
+    ASSERT_EQ(b.recorder.All<net::RoomMessage>().size(), 1u);
+    EXPECT_FALSE(b.recorder.Last<net::RoomMessage>().senderRoles.has_value());
+}
+
 TEST_F(RoomServiceTest, OnlyTheOwnerDestroysOrSendsOwnerOnlyTraffic) {
     Player& a = CreateRoomWith("room");
     Player& b = JoinRandom();
