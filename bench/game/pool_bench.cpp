@@ -1,7 +1,8 @@
 // Bullets and pop-ups made and destroyed every frame through the networking layer's creation
 // by template name, in single-player play on the game's own facilities: once the templates'
 // pools hold what a second of play turns over, a frame that creates and destroys allocates
-// nothing, Bullet's bodies, shapes and broadphase included.
+// nothing, Bullet's bodies, shapes and broadphase included, nor the shots' flashes, streaks and
+// the marks they leave on the wall ahead.
 //
 // --trace_allocs prints a backtrace of each allocation of the timed frames.
 
@@ -12,6 +13,7 @@
 
 #include "bench/support/alloc_counter.h"
 #include "bench/support/alloc_trace.h"
+#include "game/weapons/bekas_peluru.h"
 #include "platform/core/world.h"
 #include "platform/fx/floating_text.h"
 #include "platform/net/engine/network_system.h"
@@ -27,7 +29,8 @@ using namespace arena;
 constexpr float kDt = 1.0f / 60.0f;
 constexpr int kShotsPerFrame = 2;
 constexpr int kLifeFrames = 15;  // 30 bullets in flight
-constexpr int kWarmUpFrames = 120;
+// Ten seconds: marks last four, and the marks' pool has grown to what the wall turns over.
+constexpr int kWarmUpFrames = 600;
 
 std::uint64_t Allocations() {
     return bench::AllocationCount();
@@ -44,6 +47,9 @@ void BM_BulletsMadeAndDestroyedEveryFrame(benchmark::State& state) {
     auto* net = world.GetSystem<net::NetworkSystem>();
     net->SetOfflineMode(true);
     world.CreateObject("Floor").AddComponent<BoxCollider>().size = {100, 1, 100};
+    SceneObject& wall = world.CreateObject("Wall");
+    wall.SetPosition({0, 2, 12});
+    wall.AddComponent<BoxCollider>().size = {40, 4, 1};
     // A ring of the bullets in flight, oldest first: the bench's own bookkeeping allocates
     // nothing either.
     std::vector<Shot> flying(64);
@@ -80,6 +86,7 @@ void BM_BulletsMadeAndDestroyedEveryFrame(benchmark::State& state) {
     state.counters["allocs_per_frame"] = double(allocations) / double(state.iterations());
     state.counters["in_flight"] = double(count);
     state.counters["pooled_pistol"] = double(world.PooledCount(scenes::kPeluruPistol));
+    state.counters["marks"] = double(game::BekasPeluru::Hidup(world));
 }
 BENCHMARK(BM_BulletsMadeAndDestroyedEveryFrame)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 

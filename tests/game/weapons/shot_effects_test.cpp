@@ -226,6 +226,28 @@ TEST_F(ShotEffects, AHitOnAnEnemyShowsTheHitMarkerForAMomentAndAMissDoesNot) {
     ASSERT_GT(hiddenAt, 0);
     EXPECT_NEAR((hiddenAt - shownAt) * kDt, marker->Lama, 1.5f * kDt);
     EXPECT_TRUE(game::BekasPeluru::Hidup(*w) <= 1u) << "only the miss left a mark";
+
+    // A blow of the sword on an enemy at arm's length shows it too; a swing at the air does not.
+    ft->LepasSenjata();
+    Step(70);
+    ASSERT_FALSE(marker->Tampak());
+    ft->Btn_Tembak();
+    for (int i = 0; i < 40; ++i) {
+        Step();
+        EXPECT_FALSE(marker->Tampak()) << "a swing at nothing, frame " << i;
+    }
+    const Vector3 me = pc->Object().Position();
+    enemy->SetPosition(me + Vector3{0.0f, 0.0f, -1.8f});
+    Step(2);
+    const int before = e->HP;
+    ft->Btn_Tembak();
+    bool shown = false;
+    for (int i = 0; i < 40 && !shown; ++i) {
+        Step();
+        shown = marker->Tampak();
+    }
+    EXPECT_LT(e->HP, before) << "the blow landed";
+    EXPECT_TRUE(shown);
 }
 
 }  // namespace
