@@ -48,7 +48,7 @@ void BM_BulletsMadeAndDestroyedEveryFrame(benchmark::State& state) {
     net->SetOfflineMode(true);
     world.CreateObject("Floor").AddComponent<BoxCollider>().size = {100, 1, 100};
     SceneObject& wall = world.CreateObject("Wall");
-    wall.SetPosition({0, 2, 12});
+    wall.SetPosition({0, 2, 20});  // reached a few frames before the bullets go
     wall.AddComponent<BoxCollider>().size = {40, 4, 1};
     // A ring of the bullets in flight, oldest first: the bench's own bookkeeping allocates
     // nothing either.

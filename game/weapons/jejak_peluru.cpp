@@ -4,6 +4,7 @@
 
 #include "game/weapons/bekas_peluru.h"
 #include "platform/core/world.h"
+#include "platform/fx/fx_system.h"
 #include "platform/math/quaternion.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_system.h"
@@ -12,9 +13,9 @@ namespace arena::game {
 namespace {
 // The streak is not drawn shorter than this.
 constexpr float kGarisTerpendek = 0.05f;
-// Things that move (characters, enemies, other rounds) are looked through: the mark belongs
-// on what stays. Past this many of them the line is taken as landing nowhere.
-constexpr int kTembusPaling = 6;
+// Things that move (characters, enemies) are looked through: the mark belongs on what stays.
+// Past this many of them the line is taken as landing nowhere.
+constexpr int kTembusPaling = 8;
 }  // namespace
 
 void JejakPeluru::OnEnable() {
@@ -26,13 +27,14 @@ void JejakPeluru::OnEnable() {
     berbekas_ = false;
     jarak_ = Jangkauan;
     if (SceneObject* g = Garis.Get()) g->SetActive(false);
+    // Shown already in the frame the round is made, where it still sits at the muzzle.
+    if (SceneObject* k = Kilat.Get()) {
+        k->SetActive(LamaKilat > 0.0f);
+        k->SetPositionAndRotation(asal_, Object().Rotation());
+    }
 }
 
 void JejakPeluru::OnFirstFrame() {
-    World& world = GetWorld();
-    if (!Kilat.empty())
-        if (SceneObject* kilat = world.Instantiate(Kilat, asal_, Quaternion::LookRotation(arah_)))
-            world.Destroy(*kilat, LamaKilat);
     CariTitikJatuh();
 }
 
@@ -42,6 +44,10 @@ void JejakPeluru::CariTitikJatuh() {
     physics::QueryFilter filter;
     filter.hitTriggers = false;
     if (auto* body = GetComponent<Rigidbody>()) filter.ignore = body->Body();
+    // Rounds on a layer of their own are looked through without a second cast each (a burst
+    // is a line of them).
+    if (const int lapisan = Object().Layer(); lapisan > 0 && lapisan < physics::kLayerCount)
+        filter.layerMask &= ~(1u << static_cast<unsigned>(lapisan));
     float dari = 0.0f;
     for (int i = 0; i < kTembusPaling && dari < Jangkauan; ++i) {
         auto hit = physics->Raycast(asal_ + arah_ * dari, arah_, Jangkauan - dari, filter);
@@ -59,6 +65,13 @@ void JejakPeluru::CariTitikJatuh() {
 
 void JejakPeluru::OnAfterFrame() {
     umur_ += GetWorld().DeltaTime();
+    // The flash stays at the muzzle while the round flies on, and goes out after its moment.
+    if (SceneObject* k = Kilat.Get(); k && k->ActiveSelf()) {
+        if (umur_ + kFxEndTolerance >= LamaKilat)
+            k->SetActive(false);
+        else
+            k->SetPositionAndRotation(asal_, Quaternion::LookRotation(arah_));
+    }
     const float kepala = std::min(umur_ * Kecepatan, jarak_);
     // Once the round is there, the tail runs on into the landing and the streak is gone.
     const float ekor = std::clamp(umur_ * Kecepatan - Panjang, 0.0f, jarak_);

@@ -15,7 +15,7 @@ namespace arena::game {
 // message of its own. A round taken out on the way (by the enemy it hit) leaves no mark.
 class JejakPeluru : public Component {
 public:
-    std::string Kilat;         // muzzle flash template
+    Ref<SceneObject> Kilat;    // the muzzle flash: a child, shown at the muzzle a moment
     float LamaKilat = 0.05f;   // seconds the flash shows
     std::string Bekas;         // impact mark template (a BekasPeluru)
     Ref<SceneObject> Garis;    // the streak: a child whose mesh is one unit long along local z

@@ -103,6 +103,7 @@ void RegisterBullet(World& world, const GunDef& g) {
     const GunDef def = g;
     world.RegisterTemplate(g.bullet, [def](SceneObject& root) {
         root.SetTag(def.bullet);
+        root.SetLayer(kLapisanPeluru);
         const float d = def.bulletRadius * 2.0f;
         kit::Shape(root, Primitive::Sphere, {def.bulletColor, 0.8f}, {d, d, d}, {}, def.bullet);
         kit::Sphere(root, def.bulletRadius);
@@ -116,9 +117,18 @@ void RegisterBullet(World& world, const GunDef& g) {
         SceneObject& garis = root.GetWorld().CreateObject("Garis", &root);
         kit::Shape(garis, Primitive::Cube, {def.tracerColor, 1.0f, true},
                    {def.tracerWidth, def.tracerWidth, 1.0f}, {}, "Garis");
+        // A hot core and a short cone of light forward, out in a few frames.
+        SceneObject& kilat = root.GetWorld().CreateObject(kKilatTembakan, &root);
+        kit::Shape(kilat, Primitive::Sphere, {Color::Hex(0xFFF6D0, 0.95f), 1.0f, true},
+                   {0.22f, 0.22f, 0.22f}, {}, kKilatTembakan);
+        kit::Part(kilat, "Pancaran", Primitive::Sphere, {Color::Hex(0xFFC040, 0.8f), 1.0f, true},
+                  {0.14f, 0.14f, 0.55f}, {0.0f, 0.0f, 0.22f}, kKilatTembakan);
+        kit::Part(kilat, "Silang", Primitive::Cube, {Color::Hex(0xFFE080, 0.7f), 1.0f, true},
+                  {0.42f, 0.03f, 0.03f}, {0.0f, 0.0f, 0.05f}, kKilatTembakan)
+            .SetLocalEulerAngles({0.0f, 0.0f, 35.0f});
         auto& jejak = root.AddComponent<game::JejakPeluru>();
         jejak.Garis = &garis;
-        jejak.Kilat = kKilatTembakan;
+        jejak.Kilat = &kilat;
         jejak.Bekas = kBekasPeluru;
         jejak.Kecepatan = kDorongPeluru / body.mass;
         jejak.Panjang = def.tracerLength;
@@ -146,16 +156,6 @@ void RegisterWeaponTemplates(World& world) {
     for (const GunDef& g : kGuns) RegisterBullet(world, g);
     RegisterPopup(world, kTeksReload, "Reload...", Color::Hex(0xFFE082), 30.0f, 1.0f);
     RegisterPopup(world, kTeksInfoKecil, "", Color::White(), 26.0f, 1.2f);
-    world.RegisterTemplate(kKilatTembakan, [](SceneObject& root) {
-        // A hot core and a short cone of light forward, gone in a few frames.
-        kit::Shape(root, Primitive::Sphere, {Color::Hex(0xFFF6D0, 0.95f), 1.0f, true},
-                   {0.22f, 0.22f, 0.22f}, {}, kKilatTembakan);
-        kit::Part(root, "Pancaran", Primitive::Sphere, {Color::Hex(0xFFC040, 0.8f), 1.0f, true},
-                  {0.14f, 0.14f, 0.55f}, {0.0f, 0.0f, 0.22f}, kKilatTembakan);
-        kit::Part(root, "Silang", Primitive::Cube, {Color::Hex(0xFFE080, 0.7f), 1.0f, true},
-                  {0.42f, 0.03f, 0.03f}, {0.0f, 0.0f, 0.05f}, kKilatTembakan)
-            .SetLocalEulerAngles({0.0f, 0.0f, 35.0f});
-    });
     world.RegisterTemplate(kBekasPeluru, [](SceneObject& root) {
         // A scorched disc lying on the surface (the object's up is the surface's normal).
         auto& disc =

@@ -16,13 +16,16 @@ namespace arena::scenes {
 // the gun that hurt it. Both are networked templates in a room.
 inline constexpr const char* kPeluruPistol = "PeluruPistol";
 inline constexpr const char* kPeluruSenapan = "PeluruSenapan";
+// Rounds fly on a physics layer of their own (colliding with everything as the default layer
+// does), which the look for a round's landing passes through.
+inline constexpr int kLapisanPeluru = 8;
 // Pop-ups: the reload notice and the short info line of the heads-up display.
 inline constexpr const char* kTeksReload = "TeksReload";
 inline constexpr const char* kTeksInfoKecil = "TeksInfoKecil";
 // A plain, short-lived spark (L_AutoDestroy) for impacts and attack effects.
 inline constexpr const char* kSerpihan = "Serpihan";
-// A shot's local effects, made by every player's game from the round it sees: the flash at the
-// muzzle and the mark where the round lands.
+// A shot's effects, drawn by every player's game from the round it sees: the flash at the
+// muzzle (a part of the round's template) and the mark where the round lands (a template).
 inline constexpr const char* kKilatTembakan = "KilatTembakan";
 inline constexpr const char* kBekasPeluru = "BekasPeluru";
 

@@ -88,17 +88,18 @@ struct ShotEffects : ::testing::Test {
 TEST_F(ShotEffects, ARoundFlashesAtTheMuzzleForAMomentAndItsStreakRunsAlongItsLine) {
     StandAt(-8.0f, 12.0f);
     const Vector3 muzzle = Muzzle()->Position();
+    EXPECT_TRUE(Named(scenes::kKilatTembakan).empty()) << "nothing flashes before the shot";
     FireAt({muzzle.x, muzzle.y, kMukaPeti});
     SceneObject* round = NewestBullet();
     ASSERT_NE(round, nullptr);
     const Vector3 way = round->Forward();
     EXPECT_LT(Distance(way, {0.0f, 0.0f, -1.0f}), 0.01f) << "made turned along its flight";
-    EXPECT_TRUE(Named(scenes::kKilatTembakan).empty()) << "nothing flashes before the shot";
+    ASSERT_EQ(Named(scenes::kKilatTembakan).size(), 1u) << "in the frame of the shot";
 
     Step();
     std::vector<SceneObject*> flash = Named(scenes::kKilatTembakan);
     ASSERT_EQ(flash.size(), 1u);
-    EXPECT_LT(Distance(flash[0]->Position(), muzzle), 0.01f) << "at the muzzle";
+    EXPECT_LT(Distance(flash[0]->Position(), muzzle), 0.01f) << "at the muzzle, not with the round";
     // The streak: on the round's line, its head where the round is after one frame.
     auto* jejak = round->GetComponent<game::JejakPeluru>();
     ASSERT_NE(jejak, nullptr);
