@@ -978,6 +978,7 @@ int Joins(const Args& a) {
         j->client.SetListener(j.get());
         net::ConnectSettings cs;
         cs.port = static_cast<uint16_t>(port + (i % nodes) * (workers + 1));
+        cs.portCount = static_cast<uint16_t>(a.count("first-port-only") ? 1 : workers);
         cs.appKey = RunKey();
         cs.nickname = "joiner";
         j->client.Connect(cs);
