@@ -167,7 +167,8 @@ Vector3 WeaponManager::TitikBidik(const Camera& cam, Vector3 muzzle) {
     if (auto* body = GetComponent<Rigidbody>()) filter.ignore = body->Body();
     if (BantuBidik) {
         // A light assist for touch play: an enemy within a small angle of the ray takes the shot.
-        std::vector<SceneObject*> enemies;
+        std::vector<SceneObject*>& enemies = musuhScratch_;
+        enemies.clear();
         GetWorld().FindAllWithTag(kTagMusuh, enemies);
         float best = std::cos(kSudutBantu * mathf::kDeg2Rad);
         const Vector3* chosen = nullptr;

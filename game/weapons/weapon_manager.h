@@ -83,6 +83,8 @@ private:
     void MainkanSuara(const audio::ClipPtr& clip);
 
     Ref<net::NetworkIdentity> view;
+    // The aim assist's search, kept for its room: shots are fired many times a second.
+    std::vector<SceneObject*> musuhScratch_;
     // Every weapon change is state: a late joiner needs only the last one of each key (the gun
     // index for the two gun messages), which keeps the room's buffer bounded.
     RoomMessage<std::int32_t, bool> setSenjata_{
