@@ -36,6 +36,7 @@ protected:
 
 private:
     void CariTitikJatuh();
+    void IkutiPenembak();
 
     Vector3 asal_;
     Vector3 arah_{0.0f, 0.0f, 1.0f};
@@ -45,6 +46,13 @@ private:
     bool berbekas_ = false;
     Vector3 titik_;
     Vector3 normal_;
+    // Where the flash and the streak are drawn from: the muzzle as this game shows it. On another
+    // player's copy the shooter is shown a moment late, so its gun is not quite where the round
+    // was made; the streak then runs from the gun shown to the landing.
+    Ref<SceneObject> moncong_;
+    Vector3 asalGaris_;
+    Vector3 arahGaris_{0.0f, 0.0f, 1.0f};
+    float jarakGaris_ = 0.0f;
 };
 
 }  // namespace arena::game

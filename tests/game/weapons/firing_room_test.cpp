@@ -30,6 +30,56 @@ std::vector<SceneObject*> Named(Game& g, const char* name) {
     return out;
 }
 
+// Ana fires while she slides sideways: Budi's game shows her a moment late, and draws her flash
+// at the gun it shows, not ahead of it where the round was made.
+TEST_F(FiringRoom, AnotherPlayersFlashIsAtTheGunThisGameShowsWhileTheShooterMoves) {
+    Game& a = Join("Ana");
+    Game& b = Join("Budi");
+    game::PlayerControl* ana = nullptr;
+    Camera* aim = nullptr;
+    In(a, [&] {
+        game::SpawnerMusuhOnline::instance.Get()->WaktuSpawn = {1e9f};
+        ana = Mine<game::PlayerControl>(a);
+        ana->Object().SetPosition({-8.0f, 0.05f, 12.0f});
+        a.world.FindObjectOfType<game::FungsiTombol>()->GantiSenjata(0);
+        ana->WM->Tembakan[0].Peluru = {10.0f, 50.0f};
+        aim = &a.world.CreateObject("KameraUji").AddComponent<Camera>();
+        aim->SetEnabled(false);
+    });
+    Frame(30);
+    // Knocked, her own walking leaves the body's speed alone: 5 m/s toward +x.
+    In(a, [&] { ana->IsKnock = true; });
+    for (int f = 0; f < 30; ++f) {
+        In(a, [&] { ana->Object().GetComponent<Rigidbody>()->SetVelocity({5.0f, 0.0f, 0.0f}); });
+        Frame();
+    }
+    Vector3 made;
+    In(a, [&] {
+        SceneObject* muzzle = ana->TempatSpawn.Get();
+        made = muzzle->Position();
+        aim->Object().SetPositionAndRotation(made, Quaternion::LookRotation({0.0f, 0.0f, -1.0f}));
+        ana->WM->BantuBidik = false;
+        ana->WM->PeluruNembak(muzzle, aim);
+    });
+    auto* copy = CopyOf<game::PlayerControl>(b, a);
+    ASSERT_NE(copy, nullptr);
+    int shown = 0;
+    float farthest = 0.0f;
+    for (int f = 0; f < 20; ++f) {
+        In(a, [&] { ana->Object().GetComponent<Rigidbody>()->SetVelocity({5.0f, 0.0f, 0.0f}); });
+        Frame();
+        std::vector<SceneObject*> k = Named(b, scenes::kKilatTembakan);
+        if (k.empty()) continue;
+        // Held at the gun Budi sees, where Ana was a moment ago.
+        const Vector3 gun = copy->TempatSpawn->Position();
+        EXPECT_LT(Distance(k[0]->Position(), gun), 0.05f) << "frame " << f;
+        farthest = std::max(farthest, Distance(k[0]->Position(), made));
+        ++shown;
+    }
+    EXPECT_GT(shown, 0);
+    EXPECT_GT(farthest, 0.2f) << "the gun shown is behind the one that fired";
+}
+
 // A shot of Ana's as every game sees it: the flash at her muzzle, the streak, the mark on the
 // crate's face in the same place; her hit on an enemy shows the hit marker in her game alone.
 TEST_F(FiringRoom, EveryGameShowsAShotsFlashStreakAndMarkAndOnlyTheShooterItsHitMarker) {
