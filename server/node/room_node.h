@@ -20,7 +20,8 @@ class RedisDirectory;
 
 // The room service on every core: worker k runs its own ENet host on port + k and its own
 // RoomService, so a room's traffic stays on one thread and one socket. The workers share the
-// room directory; a client that reaches port + 0 is sent on to the port of its room's worker.
+// room directory, and each answers a client's first connection from it; a client whose room
+// is on another worker is sent on to that worker's port.
 class RoomNode {
 public:
     struct Figures {
