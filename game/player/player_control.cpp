@@ -389,6 +389,9 @@ void PlayerControl::CheckKnock() {
 }
 
 void PlayerControl::RestartKarakter() {
+    // In a room a dead character's health keeps falling under the bites that come after its
+    // death; the new life starts from nothing, as in single-player play, not from below it.
+    HP = std::max(HP, 0);
     TambahDarah(100);
     Object().SetTag("Player");
     if (GameSystemOnline* gso = GSO.Get()) {

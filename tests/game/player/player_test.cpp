@@ -804,6 +804,13 @@ TEST_F(ArenaPlayer, DeathOpensTheEndPanelOnceAndRestartBringsTheCharacterBack) {
         atPoint |= Distance(posisi->Posis[i]->Position(), Me().Position()) < 0.01f;
     EXPECT_TRUE(atPoint);
 
+    // Health far below 0 (a dead character in a room keeps taking bites): the restart still
+    // brings it back at 100, not at a dead 0.
+    pc->HP = -150;
+    gso->RestartKarakter();
+    EXPECT_EQ(pc->HP, 100);
+    EXPECT_EQ(gso->TeksDarah->text, "100 / 150");
+
     // A later death in the same process shows the panel and zeroes health only.
     gso->Ui_Selesai->SetActive(false);
     Step(40);
