@@ -1,6 +1,7 @@
 #include "game/player/player_control.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "game/arena/game_system_online.h"
@@ -114,9 +115,7 @@ void PlayerControl::OnFrame() {
         if (SubCamera) {
             SceneObject& sub = SubCamera->Object();
             const Vector3 p = sub.LocalPosition();
-            // Pulled in by a wall, the aiming camera's step forward shrinks with the orbit so
-            // that it never passes the character.
-            const Vector3 t = IsPakeSenjata ? CustomCameraPos * cameraReach_ : Vector3{};
+            const Vector3 t = IsPakeSenjata ? AimingOffset() : Vector3{};
             sub.SetLocalPosition(p + (t - p) * kEaseAimCamera);
         }
     }
@@ -221,6 +220,27 @@ Vector3 PlayerControl::KeepOutOfWalls(Vector3 head, Vector3 place) {
     const float d = std::clamp(start + hit->distance - kCameraMargin, kCameraNearest, full);
     cameraReach_ = d / full;
     return head + dir * d;
+}
+
+Vector3 PlayerControl::AimingOffset() {
+    // Pulled in by a wall, the aiming camera's step forward shrinks with the orbit so that it
+    // never passes the character. Its step aside to the shoulder stays, as far as nothing
+    // solid stands there: straight behind the head, the character's back would fill the view.
+    Vector3 t = CustomCameraPos * cameraReach_;
+    Camera* cam = Camera::Main(GetWorld());
+    auto* physics = GetWorld().GetSystem<physics::PhysicsSystem>();
+    const float side = std::abs(CustomCameraPos.x);
+    if (cameraReach_ >= 1.0f || !cam || !physics || side < 1e-4f) return t;
+    const Vector3 from = cam->Object().Position();
+    const Vector3 dir = cam->Object().Right() * (CustomCameraPos.x < 0.0f ? -1.0f : 1.0f);
+    physics::QueryFilter filter;
+    filter.hitTriggers = false;
+    if (rb) filter.ignore = rb->Body();
+    float free = side;
+    if (auto hit = physics->Raycast(from, dir, side + kCameraMargin, filter))
+        free = std::max(0.0f, hit->distance - kCameraMargin);
+    t.x = std::copysign(std::max(std::abs(t.x), std::min(side, free)), CustomCameraPos.x);
+    return t;
 }
 
 void PlayerControl::Btn_Loncat() {

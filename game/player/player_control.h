@@ -102,6 +102,8 @@ public:
     void PlayerMovement();
     // The camera's place moved in towards the head when a wall or crate stands between them.
     Vector3 KeepOutOfWalls(Vector3 head, Vector3 place);
+    // Where the aiming camera eases to in the gun stance, beside the main camera.
+    Vector3 AimingOffset();
     void Btn_Loncat();
     void ControlKendaraan(bool Kiri);
     Vector3 Steer(bool kiri);

@@ -291,6 +291,21 @@ TEST_F(ArenaPlayer, BackedAgainstAWallTheCameraStaysOnTheArenaSideInBothStances)
         const Vector3 at = Camera::Main(*w)->Object().Position();
         auto* physics = w->GetSystem<physics::PhysicsSystem>();
         EXPECT_FALSE(physics->Raycast(head, (at - head).Normalized(), Distance(at, head), filter));
+        if (stance < 0) continue;
+        // With a gun the aiming camera keeps its step aside to the shoulder, clear of the wall:
+        // the crosshair's ray passes the character instead of filling the view with its back.
+        const Vector3 eye = pc->SubCamera->Object().Position();
+        EXPECT_FALSE(physics->Raycast(at, (eye - at).Normalized(), Distance(eye, at), filter))
+            << "nothing solid between the main camera and the aiming one";
+        // Across the floor, the crosshair's line passes the character's body (0.4 m round) by
+        // a margin, and the aiming camera stands outside it.
+        Vector3 along = pc->SubCamera->Object().Forward();
+        along.y = 0.0f;
+        along = along.Normalized();
+        Vector3 toMe = me - eye;
+        toMe.y = 0.0f;
+        const Vector3 across = toMe - along * Dot(toMe, along);
+        EXPECT_GT(across.Magnitude(), 0.6f) << "the crosshair is on the character's back";
     }
     // Away from the walls the camera is back on its full orbit.
     Me().SetPosition({3.0f, Me().Position().y, 0.0f});
@@ -416,19 +431,27 @@ TEST_F(ArenaPlayer, AtTheDefaultGunCameraAShotStraightAheadHitsAnEnemyAtChestHei
     Step(30);
     auto* body = Me().GetComponent<Rigidbody>();
     for (float range : {10.0f, 25.0f}) {
-        // A clear lane on the real arena, looking toward -z past the crates and pillars.
-        Me().SetPosition({2.0f, Me().Position().y, 10.0f});
+        // A clear lane on the real arena, looking toward -z past the crates and pillars, with
+        // nothing behind to pull the camera in.
+        Me().SetPosition({9.0f, Me().Position().y, 20.0f});
         body->SetVelocity({});
         ft->GantiSenjata(0);  // the camera as the gun stance gives it, not dragged
         wm->Tembakan[0].Peluru = {30.0f, 30.0f};
         Step(60);  // the aiming camera has eased over the shoulder
+        const Vector3 orbit =
+            Me().Position() + Quaternion::AngleAxis(pc->CameraAngle, Vector3::Up()) *
+                                  Vector3{pc->Akhir.x, pc->CameraAngleY, pc->Akhir.z};
+        ASSERT_NEAR(Distance(Camera::Main(*w)->Object().Position(), orbit), 0.0f, 1e-3f);
         Camera& aim = *pc->SubCamera;
+        const Vector3 eye = aim.Object().Position();
         Vector3 ahead = aim.Object().Forward();
         ahead.y = 0.0f;
         ahead = ahead.Normalized();
-        // The smaller enemy's body (0.84 across, 1.44 tall) standing on the floor.
+        // The smaller enemy's body (0.84 across, 1.44 tall) standing on the floor `range` m
+        // ahead of the character, where the crosshair points across the floor.
+        const float out = Dot(Me().Position() - eye, ahead) + range;
         SceneObject& target = w->CreateObject("Sasaran");
-        target.SetPosition(Me().Position() + ahead * range + Vector3{0.0f, 0.72f, 0.0f});
+        target.SetPosition(Vector3{eye.x, Me().Position().y + 0.72f, eye.z} + ahead * out);
         target.SetRotation(Quaternion::LookRotation(ahead));
         target.AddComponent<BoxCollider>().size = {0.84f, 1.44f, 0.84f};
         Step();
