@@ -43,6 +43,8 @@ constexpr float kDt = 1.0f / 60.0f;
 constexpr int kWalking = 200;
 constexpr int kTouches = 10;
 constexpr int kExtraHp = 30;
+// Eighty seconds of play: the copies made early have died and the pools hold what the busiest
+// moments keep alive (at 20 s, copies were still being made for new peaks).
 constexpr int kWarmUpFrames = 4800;
 constexpr int kTimedFrames = 1000;
 
