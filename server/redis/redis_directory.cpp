@@ -279,6 +279,14 @@ Seat Unavailable() {
     return s;
 }
 
+ClaimResult UnavailableClaim() {
+    const Seat u = Unavailable();
+    ClaimResult result;
+    result.code = u.code;
+    result.message = u.message;
+    return result;
+}
+
 }  // namespace
 
 struct RedisDirectory::Context {
@@ -736,13 +744,7 @@ void RedisDirectory::DoCreate(int shard, const std::string& name, uint8_t maxPla
 }
 
 void RedisDirectory::DoClaim(int shard, uint64_t ticket, ClaimDone done, std::vector<Call>& calls) {
-    auto refuse = [this, shard](ClaimDone& d) {
-        const Seat u = Unavailable();
-        ClaimResult result;
-        result.code = u.code;
-        result.message = u.message;
-        Answer(shard, [d, result = std::move(result)]() mutable { d(std::move(result)); });
-    };
+    auto refuse = [this, shard](ClaimDone& d) { Answer(shard, [d] { d(UnavailableClaim()); }); };
     if (!context_) {
         refuse(done);
         return;
@@ -803,11 +805,7 @@ void RedisDirectory::SeatCreate(int shard, std::string_view name, uint8_t maxPla
 
 void RedisDirectory::ClaimSeat(int shard, uint64_t ticket, int64_t, ClaimDone done) {
     if (!connected()) {
-        const Seat u = Unavailable();
-        ClaimResult result;
-        result.code = u.code;
-        result.message = u.message;
-        done(std::move(result));
+        done(UnavailableClaim());
         return;
     }
     Post([this, shard, ticket, done = std::move(done)](std::vector<Call>& calls) {
