@@ -198,6 +198,8 @@ int RunServiceBots(const Args& a) {
                 }
                 if (b->creator == (pass == 0)) all &= b->complete;
             }
+            // Many bot processes joining at once must not spin the cores the nodes need.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     }
     for (auto& b : bots) {
