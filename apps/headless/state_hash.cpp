@@ -81,7 +81,8 @@ std::uint64_t StateHash(World& world) {
         h.Vec(o.LocalScale());
         h.U64(o.Components().size());
         for (const auto& c : o.Components()) {
-            h.Text(typeid(*c).name());
+            const Component& component = *c;  // typeid of a plain reference evaluates nothing
+            h.Text(typeid(component).name());
             h.U64(c->Enabled() ? 1 : 0);
             c->WriteFields(h);
             if (const auto* rb = dynamic_cast<const Rigidbody*>(c.get())) {
