@@ -1,7 +1,9 @@
 #include "game/player/kontrol_desktop.h"
 
+#include "game/arena/game_system_online.h"
 #include "game/player/fungsi_tombol.h"
 #include "game/player/player_control.h"
+#include "game/weapons/tombol_ganti_senjata.h"
 #include "game/weapons/weapon_manager.h"
 #include "platform/core/world.h"
 #include "platform/input/input_system.h"
@@ -21,9 +23,18 @@ void KontrolDesktop::OnFrame() {
         return;
     }
     if (input->GetKeyDown(Key::Space)) tombol->Btn_Loncat();
-    if (input->GetKeyDown(Key::Alpha1)) tombol->LepasSenjata();
-    if (input->GetKeyDown(Key::Alpha2)) tombol->GantiSenjata(0);
-    if (input->GetKeyDown(Key::Alpha3)) tombol->GantiSenjata(1);
+    // A key lights the weapon bar's button of what it takes, as a touch on that button does.
+    GameSystemOnline* gso = player->GSO.Get();
+    TombolGantiSenjata* bar = gso ? gso->Senjata.Get() : nullptr;
+    if (input->GetKeyDown(Key::Alpha1)) {
+        tombol->LepasSenjata();
+        if (bar) bar->GantiWarna(0);
+    }
+    for (int gun : {0, 1}) {
+        if (!input->GetKeyDown(gun == 0 ? Key::Alpha2 : Key::Alpha3)) continue;
+        tombol->GantiSenjata(gun);
+        if (bar) bar->GantiWarna(gun + 1);
+    }
     WeaponManager* weapons = tombol->WeaponManager.Get();
     if (input->GetKeyDown(Key::R) && player->IsPakeSenjata && weapons)
         weapons->PaksaReload(weapons->IdSenjataAktif);

@@ -316,6 +316,33 @@ TEST_F(ArenaPlayer, BackedAgainstAWallTheCameraStaysOnTheArenaSideInBothStances)
     EXPECT_NEAR(Distance(Camera::Main(*w)->Object().Position(), orbit), 0.0f, 1e-3f);
 }
 
+TEST_F(ArenaPlayer, InACornerTheAimingCameraStaysInsideTheArenaAtEveryAngle) {
+    Start();
+    Step(30);
+    ft->GantiSenjata(0);
+    auto* body = Me().GetComponent<Rigidbody>();
+    auto* physics = w->GetSystem<physics::PhysicsSystem>();
+    physics::QueryFilter filter;
+    filter.hitTriggers = false;
+    filter.ignore = body->Body();
+    for (const Vector3 corner : {Vector3{28.8f, 0.0f, -28.8f}, Vector3{-28.8f, 0.0f, 28.8f}}) {
+        for (int angle = 0; angle < 360; angle += 30) {
+            Me().SetPosition({corner.x, Me().Position().y, corner.z});
+            body->SetVelocity({});
+            pc->CameraAngle = float(angle);
+            Step(40);
+            const Vector3 me = Me().Position();
+            const Vector3 eye = pc->SubCamera->Object().Position();
+            EXPECT_LT(std::abs(eye.x), 29.9f) << angle << " at " << corner.x;
+            EXPECT_LT(std::abs(eye.z), 29.9f) << angle << " at " << corner.x;
+            const Vector3 head = me + Vector3::Up();
+            EXPECT_FALSE(
+                physics->Raycast(head, (eye - head).Normalized(), Distance(eye, head), filter))
+                << "nothing solid between the head and the aiming camera, angle " << angle;
+        }
+    }
+}
+
 TEST_F(ArenaPlayer, AnEnemyBetweenTheCharacterAndTheCameraDoesNotPullItIn) {
     Start();
     Step(30);
@@ -1018,6 +1045,25 @@ TEST_F(ArenaPlayer, KeyboardAndMouseMirrorTheButtons) {
     Step(30);
     press(Key::Space);
     EXPECT_FALSE(pc->BisaLoncat);
+}
+
+// The window's own keys (1, 2, 3) light the weapon bar's button of what they take, as a touch
+// on that button does.
+TEST_F(ArenaPlayer, TheDesktopKeysLightTheWeaponBarButtonOfWhatTheyTake) {
+    Start();
+    auto* bar = gso->Senjata.Get();
+    auto lit = [&](int i) { return bar->GambarBelakang[std::size_t(i)]->color == bar->Warna[1]; };
+    const struct {
+        Key key;
+        int button;
+        bool gun;
+    } cases[] = {{Key::Alpha3, 2, true}, {Key::Alpha2, 1, true}, {Key::Alpha1, 0, false}};
+    for (const auto& c : cases) {
+        script.Key(Now() + 1, c.key);
+        Step(2);
+        EXPECT_EQ(pc->IsPakeSenjata, c.gun) << c.button;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(lit(i), i == c.button) << "key for " << c.button;
+    }
 }
 
 TEST_F(ArenaPlayer, RidingKeepsTheRotationAndSteeringTurnsStepByStep) {
