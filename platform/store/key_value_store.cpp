@@ -264,6 +264,9 @@ OpenResult CheckReadOnly(const fs::path& file) {
     const Db db(raw);
     if (rc != SQLITE_OK)
         return raw ? Failure(raw, rc) : OpenResult{OpenStatus::kUnusable, "cannot open"};
+    // Another process closing or writing the file holds its lock a moment: wait for it like
+    // the writer does, or a busy instant would send this whole run to memory.
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
     return CheckStore(db.get());
 }
 

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace arena::store {
@@ -542,6 +544,27 @@ TEST_F(StoreTest, AddsFromTwoProcessesOnOneFileAllCount) {
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }
     EXPECT_EQ(Open().GetInt("koin"), 1000 + 2 * 2 * kAdds);
+}
+
+// A profile another process holds locked for a moment is waited for, not given up for memory.
+TEST_F(StoreTest, AProfileLockedForAMomentIsWaitedFor) {
+    { Open().SetInt("koin", 40); }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+    // An exclusive lock on the file keeps every other connection out, readers too, until this
+    // connection closes.
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_close(other);
+    });
+    KeyValueStore store = Open();
+    release.join();
+    EXPECT_TRUE(store.IsPersistent());
+    EXPECT_EQ(store.GetInt("koin"), 40);
+    EXPECT_TRUE(AsideFiles().empty());
 }
 
 TEST_F(StoreTest, AddKeepsTheIntegerRangeAndCountsOddValuesFromZero) {
