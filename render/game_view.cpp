@@ -35,6 +35,9 @@ using UiRect = arena::Rect;
 // Painter surfaces run y down; the engine's planes run y up.
 const glm::mat4 kFlipY = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, -1.0f, 1.0f));
 
+// The strongest the hit flash covers the scene: 0.4 of the colour over it at the most.
+constexpr float kFlashMostAlpha = 0.4f;
+
 void Split(TextAlignment a, Align& h, Align& v) {
     int i = static_cast<int>(a);
     h = static_cast<Align>(i % 3);
@@ -356,7 +359,9 @@ void GameView::Draw(Renderer& r, World& world) {
     s.DrawCanvases(r, world, true);
     r.Paint().BeginScreen(s.width, s.height);
     if (const auto* fx = world.GetSystem<FxSystem>()) {
+        // A tint over the scene, never a wall of colour: the player still sees what bit.
         Color flash = fx->FlashColor();
+        flash.a = std::min(flash.a, kFlashMostAlpha);
         if (flash.a > 0.0f)
             r.Paint().FillRect({0, 0, static_cast<float>(s.width), static_cast<float>(s.height)},
                                flash);

@@ -276,6 +276,14 @@ TEST_F(GameViewTest, HitFlashTintsTheWholeScreenAndIdenticalMeshesShareADrawCall
     Pixel flashed = At(kWidth / 2, 2);
     EXPECT_GT(flashed.r, sky.r + 40);
     EXPECT_LT(flashed.b, sky.b - 40);
+    // An opaque colour, as a hit asks for, still tints: the scene shows through.
+    HitFlash::Flash(world_, Color(1, 0, 0, 1), 1.0f);
+    Draw(1);
+    Save("game_view_flash_opaque.png");
+    Pixel opaque = At(kWidth / 2, 2);
+    EXPECT_GT(opaque.r, sky.r + 40);
+    EXPECT_GT(opaque.b, sky.b / 2) << "the sky's blue shows through the red";
+    EXPECT_GT(opaque.g, sky.g / 2);
 
     for (int i = 0; i < 300; ++i) {
         SceneObject& o = world_.CreateObject("Crate");
