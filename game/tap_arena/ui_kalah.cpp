@@ -25,9 +25,16 @@ int BagianBulat(float score) {
 }  // namespace
 
 void Ui_Kalah::OnEnable() {
+    if (GameSystem* gs = GameSystem::instance.Get().Get()) Tampilkan(gs->DataScore);
+}
+
+void Ui_Kalah::OnFrame() {
     GameSystem* gs = GameSystem::instance.Get().Get();
-    if (!gs) return;
-    const float score = gs->DataScore;
+    if (gs && gs->DataScore != ditampilkan_) Tampilkan(gs->DataScore);
+}
+
+void Ui_Kalah::Tampilkan(float score) {
+    ditampilkan_ = score;
     if (Text* t = Teks_Score.Get()) t->text = std::to_string(BagianBulat(score));
     store::KeyValueStore* store = store::StoreSystem::Of(GetWorld());
     if (!store) return;

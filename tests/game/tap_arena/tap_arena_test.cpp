@@ -381,6 +381,27 @@ TEST_F(TapArenaTest, TheDefeatScreenShowsTheScoreAndKeepsTheBestScore) {
     EXPECT_GE(Played("defeat"), 4);
 }
 
+TEST_F(TapArenaTest, AKillThatPaysAfterTheDefeatShowsOnTheDefeatScreenAndInTheBestScore) {
+    StopSpawner();
+    Step();
+    En_Control& e = Spawn(scenes::kMusuhKecil, kLapangan);
+    Step(5);
+    Tap(e);
+    ASSERT_TRUE(e.IsDead);
+    Step(64);
+    {
+        WorldScope scope(world);
+        gs->GameSelesai();  // another enemy reached the spot while this one was dying
+    }
+    EXPECT_EQ(Label("HUD/UI_Kalah/Teks_Score"), "0");
+    Step(3 * 64);
+    ASSERT_FLOAT_EQ(gs->DataScore, 100.0f) << "the dying enemy paid";
+    EXPECT_EQ(Label("HUD/UI_Kalah/Teks_Score"), "100");
+    EXPECT_EQ(Label("HUD/UI_Kalah/Teks_BestScore"), "100");
+    EXPECT_EQ(profile::Score(Store()), 100);
+    EXPECT_EQ(Label("HUD/Teks_Score"), "100") << "the score label above says the same";
+}
+
 // A finger down and up on a widget of the screen, as a player presses a button.
 void PressWidget(World& world, const char* path) {
     SceneObject* o = world.Find(path);
