@@ -1,10 +1,12 @@
 #include "game/player/random_posisi_karakter.h"
 
+#include <cmath>
 #include <vector>
 
 #include "game/common/room_path.h"
 #include "game/player/player_control.h"
 #include "platform/core/world.h"
+#include "platform/math/mathf.h"
 
 namespace arena::game {
 
@@ -22,7 +24,9 @@ void RandomPosisiKarakter::OnFirstFrame() {
         return;
     }
     if (SceneObject* point = Posisi())
-        RoomPath::Create(GetWorld(), Karakter, point->Position(), Object().Rotation());
+        if (SceneObject* made =
+                RoomPath::Create(GetWorld(), Karakter, point->Position(), Object().Rotation()))
+            HadapKeTengah(*made, point->Position());
 }
 
 bool RandomPosisiKarakter::InUse(const SceneObject& point, const SceneObject* except) const {
@@ -72,6 +76,25 @@ void RandomPosisiKarakter::AcakPosisi(SceneObject& Obj) {
 
 void RandomPosisiKarakter::AcakPosisiTo(SceneObject& obj, const SceneObject& point) {
     obj.SetPosition(point.Position());
+    HadapKeTengah(obj, point.Position());
+}
+
+void RandomPosisiKarakter::HadapKeTengah(SceneObject& obj, Vector3 at) const {
+    PlayerControl* pc = obj.GetComponent<PlayerControl>();
+    if (!pc || Posis.empty()) return;
+    Vector3 tengah{};
+    int n = 0;
+    for (const Ref<SceneObject>& ref : Posis)
+        if (const SceneObject* p = ref.Get()) {
+            tengah = tengah + p->Position();
+            ++n;
+        }
+    if (n == 0) return;
+    Vector3 arah = tengah * (1.0f / static_cast<float>(n)) - at;
+    arah.y = 0.0f;
+    if (arah.SqrMagnitude() < 1.0f) return;  // on the middle itself: any way is into the arena
+    // The character faces the camera's angle plus a half turn.
+    pc->CameraAngle = std::atan2(arah.x, arah.z) * mathf::kRad2Deg - 180.0f;
 }
 
 }  // namespace arena::game

@@ -6,6 +6,7 @@
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/core/world_local.h"
+#include "platform/math/vector.h"
 
 namespace arena::game {
 
@@ -34,7 +35,10 @@ protected:
 
 private:
     bool InUse(const SceneObject& point, const SceneObject* except) const;
-    static void AcakPosisiTo(SceneObject& obj, const SceneObject& point);
+    void AcakPosisiTo(SceneObject& obj, const SceneObject& point);
+    // Turns a character's camera, and with it the character, to look from `at` toward the
+    // middle of the spawn points, into the arena rather than at the wall behind its corner.
+    void HadapKeTengah(SceneObject& obj, Vector3 at) const;
 };
 
 }  // namespace arena::game

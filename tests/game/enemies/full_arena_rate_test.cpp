@@ -70,6 +70,7 @@ protected:
         auto* buttons = g.world.FindObjectOfType<game::FungsiTombol>();
         buttons->GantiSenjata(1);
         me->WM->Tembakan[1].Peluru.y = 1e5f;  // never dry
+        me->CameraAngle = 0.0f;  // at the wall behind its corner: the rounds fly, the wave stays
         buttons->Btn_Tembak();
     }
 };

@@ -102,6 +102,10 @@ TEST_F(ArenaRoom, OnlyTheOwnersCopyReadsInputAndTheOthersFollowItsState) {
     keysA.Attach(a.world);
     const Vector3 startA = Mine(a).Object().Position();
     const Vector3 startB = Mine(b).Object().Position();
+    // The directions below are those of a camera at angle 0 (each owner's start angle faces its
+    // corner into the arena).
+    Mine(a).CameraAngle = 0.0f;
+    Mine(b).CameraAngle = 0.0f;
     // Both games hold D, but only each owner's character walks.
     InputScript keysB;
     keysB.Attach(b.world);

@@ -52,6 +52,12 @@ protected:
         Step(3);
         pc = w->FindObjectOfType<PlayerControl>();
         ASSERT_NE(pc, nullptr);
+        // The cases reckon their directions from the camera at angle 0, as the template has
+        // it; the corner's own start angle is tested on its own.
+        if (!keepStartAngle) {
+            pc->CameraAngle = 0.0f;
+            Me().SetRotation(Quaternion::AngleAxis(180.0f, Vector3::Up()));
+        }
         gso = w->FindObjectOfType<game::GameSystemOnline>();
         ft = w->FindObjectOfType<game::FungsiTombol>();
         wm = pc->WM.Get();
@@ -80,6 +86,7 @@ protected:
     std::unique_ptr<World> w;
     std::unique_ptr<WorldScope> scope;
     InputScript script;
+    bool keepStartAngle = false;
     PlayerControl* pc = nullptr;
     game::GameSystemOnline* gso = nullptr;
     game::FungsiTombol* ft = nullptr;
@@ -113,6 +120,37 @@ TEST_F(ArenaPlayer, CharacterStartsAtASpawnPointButNeverTheLastOne) {
     }
     (void)last;
     EXPECT_GT(used.size(), 1u);
+}
+
+TEST_F(ArenaPlayer, OnEveryCornerTheCharacterAndItsCameraFaceIntoTheArena) {
+    auto intoTheArena = [this](const char* when) {
+        const Vector3 at = Me().Position();
+        Vector3 way = Me().Forward();
+        way.y = 0.0f;
+        Vector3 look = Camera::Main(*w)->Object().Forward();
+        look.y = 0.0f;
+        const Vector3 middle = Vector3{-at.x, 0.0f, -at.z}.Normalized();
+        EXPECT_GT(Dot(way.Normalized(), middle), 0.99f) << when << " at " << at.x << ", " << at.z;
+        EXPECT_GT(Dot(look.Normalized(), middle), 0.95f) << when << " at " << at.x << ", " << at.z;
+    };
+    keepStartAngle = true;
+    std::set<std::pair<int, int>> corners;
+    for (std::uint64_t seed = 1; seed <= 16 && corners.size() < 4; ++seed) {
+        Start(seed);
+        const Vector3 start = Me().Position();
+        if (!corners.insert({int(start.x), int(start.z)}).second) continue;
+        Step(30);  // the body turns to the camera's way over a few frames
+        intoTheArena("entering");
+    }
+    EXPECT_EQ(corners.size(), 4u);
+    // Brought back after a death: wherever it comes back, it looks in again.
+    pc->CameraAngle = 90.0f;
+    {
+        WorldScope s(*w);
+        pc->RestartKarakter();
+    }
+    Step(30);
+    intoTheArena("restarted");
 }
 
 TEST(RandomPosisiKarakter, DrawsExcludeTheLastPointAndOnePointIsAlwaysChosen) {
