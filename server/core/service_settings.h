@@ -13,8 +13,10 @@ namespace arena::server {
 // Every bound the service keeps. A client past one is disconnected with the reason; the room
 // goes on without it.
 struct ServiceLimits {
-    double reliableMessagesPerSecond = 100;
-    double reliableMessagesBurst = 300;
+    // A full arena's master sends about 50 reliable messages in its busiest second (creations,
+    // removals, kills): the default leaves it twice that and more.
+    double reliableMessagesPerSecond = 200;
+    double reliableMessagesBurst = 600;
     double reliableBytesPerSecond = 64 * 1024;
     double reliableBytesBurst = 256 * 1024;
     // State goes one message per networked object, each 20 times a second. The master of a

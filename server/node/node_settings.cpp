@@ -138,11 +138,11 @@ const std::vector<Option>& Options() {
          [](NodeSettings& s, std::string_view v) {
              return ParseNumber<uint32_t>(v, s.peerTimeoutMaxMs, 200, 600000);
          }},
-        {"reliable_rate", "reliable messages a second per client (default 100)",
+        {"reliable_rate", "reliable messages a second per client (default 200)",
          [](NodeSettings& s, std::string_view v) {
              return ParseNumber(v, s.service.limits.reliableMessagesPerSecond, 1.0, 1e7);
          }},
-        {"reliable_burst", "reliable message burst per client (default 300)",
+        {"reliable_burst", "reliable message burst per client (default 600)",
          [](NodeSettings& s, std::string_view v) {
              return ParseNumber(v, s.service.limits.reliableMessagesBurst, 1.0, 1e8);
          }},
