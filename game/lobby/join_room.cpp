@@ -16,7 +16,9 @@ net::NetworkSystem* JoinRoom::Net() const {
 }
 
 void JoinRoom::OnFirstFrame() {
-    Random& random = GetWorld().GetRandom();
+    // Not the world's seeded source: every game started with the same seed would draw the
+    // same name, and all but the first would fail to create their room.
+    Random random = Random::Unshared();
     for (int i = 0; i < kRoomNameLength; ++i)
         randomtulisan += character[static_cast<std::size_t>(
             random.Range(0, static_cast<int>(character.size())))];

@@ -1,5 +1,7 @@
 #include "platform/random/random.h"
 
+#include <random>
+
 namespace arena {
 namespace {
 
@@ -15,6 +17,12 @@ constexpr std::uint32_t Rotl(std::uint32_t x, int k) {
 }
 
 }  // namespace
+
+Random Random::Unshared() {
+    std::random_device device;
+    const std::uint64_t seed = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    return Random(seed);
+}
 
 void Random::Seed(std::uint64_t seed) {
     std::uint64_t a = SplitMix64(seed);

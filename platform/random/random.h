@@ -9,6 +9,9 @@ namespace arena {
 class Random {
 public:
     explicit Random(std::uint64_t seed = 1) { Seed(seed); }
+    // A source seeded from the operating system's entropy, not from the run's seed: for names
+    // that must differ between games on other machines which may well share a seed.
+    static Random Unshared();
 
     void Seed(std::uint64_t seed);
     std::uint32_t NextU32();

@@ -120,12 +120,17 @@ TEST_F(RoomHandover, TheMasterLeavingMidWaveLeavesTheEnemiesWaveAndAreasToTheNex
     EXPECT_GT(fresh, 0);
     EXPECT_EQ(Enemies(c), later);
 
-    // A kill under the new master is counted for everyone, once.
-    Kill(b, c, *before.begin());
+    // A kill under the new master, of an enemy the last one made, is counted for everyone,
+    // once. (Any still alive: the wave's own may have died meanwhile.)
+    net::ObjectId inherited = 0;
+    for (net::ObjectId id : Enemies(b))
+        if (before.contains(id) && Enemies(c).contains(id)) inherited = id;
+    ASSERT_NE(inherited, 0u);
+    Kill(b, c, inherited);
     Frame(200);
     EXPECT_EQ(Kills(b), 2);
     EXPECT_EQ(Kills(c), 2);
-    EXPECT_EQ(EnemyIn(c, *before.begin()), nullptr) << "removed by the new master";
+    EXPECT_EQ(EnemyIn(c, inherited), nullptr) << "removed by the new master";
 }
 
 // The kills a master counted reach a player who joins after it left; a roommate's own word for

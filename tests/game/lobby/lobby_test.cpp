@@ -61,6 +61,19 @@ TEST_F(LobbyTest, SixthPlayerFindsTheRoomFullAndOpensItsOwn) {
     EXPECT_EQ(sixth.world.SceneName(), "GameOnline");
 }
 
+// Games started with one seed (every window's default) still draw rooms of their own: a sixth
+// player whose seed matches the full room's creator used to draw that room's name and fail.
+TEST_F(LobbyTest, GamesOfOneSeedDrawRoomNamesOfTheirOwn) {
+    const auto sameSeed = [](World& w) { w.GetRandom().Seed(1); };
+    Game& first = Join("p1", 0, sameSeed);
+    for (int i = 2; i <= 5; ++i) Join("p" + std::to_string(i), 0, sameSeed);
+    for (auto& g : games_) ASSERT_EQ(RoomOf(*g), RoomOf(first));
+    Game& sixth = Join("p6", 0, sameSeed);
+    ASSERT_TRUE(sixth.net->InRoom());
+    EXPECT_NE(RoomOf(sixth), RoomOf(first));
+    EXPECT_EQ(sixth.world.SceneName(), "GameOnline");
+}
+
 // The room service refuses a nickname over its byte limit: a long name stored by an older build
 // was seen by its owner and by nobody else. It is cut at a character boundary, the same for all.
 TEST_F(LobbyTest, ANameOverTheNicknameLimitIsOneNameForEveryPlayer) {

@@ -313,12 +313,13 @@ TEST_F(ArenaRoom, PersonalPickUpGoesOnlyFromThePickersGame) {
     Game& a = Join("Ana", 0);
     Game& b = Join("Budi", 1);
     Frame(30);
-    auto crateNear = [](Game& g, Vector3 at) -> SceneObject* {
+    auto cratesNear = [](Game& g, Vector3 at) {
+        int n = 0;
         for (const auto& o : g.world.Objects())
             if (o->Name() == scenes::kDarah && !o->IsDestroyPending() &&
                 Distance(o->Position(), at) < 0.5f)
-                return o.get();
-        return nullptr;
+                ++n;
+        return n;
     };
     // One of the crates the master's health area laid out.
     auto* area = a.world.Find(scenes::kSpawnerDarah)->GetComponent<game::SistemSpawnArea>();
@@ -326,15 +327,18 @@ TEST_F(ArenaRoom, PersonalPickUpGoesOnlyFromThePickersGame) {
     SceneObject* first = area->Object.front().Get();
     ASSERT_NE(first, nullptr);
     const Vector3 crate = first->Position();
-    ASSERT_TRUE(crateNear(a, crate) && crateNear(b, crate));
+    // The area may have laid both its crates on one of its points: each heals 35.
+    const int here = cratesNear(b, crate);
+    ASSERT_GE(here, 1);
+    ASSERT_EQ(cratesNear(a, crate), here);
     In(b, [&] {
-        Mine(b).HP = 50;
+        Mine(b).HP = 10;
         Mine(b).Object().SetPosition(crate);
     });
     Frame(40);
-    EXPECT_EQ(Mine(b).HP, 85);
-    EXPECT_EQ(crateNear(b, crate), nullptr) << "Budi's crate is used up";
-    EXPECT_NE(crateNear(a, crate), nullptr) << "Ana's own crate stays";
+    EXPECT_EQ(Mine(b).HP, 10 + 35 * here);
+    EXPECT_EQ(cratesNear(b, crate), 0) << "Budi's crates are used up";
+    EXPECT_EQ(cratesNear(a, crate), here) << "Ana's own crates stay";
     EXPECT_EQ(Mine(a).HP, 100);
     EXPECT_EQ(CopyOf(a, b)->HP, 100) << "other copies keep no health of their own";
 }
