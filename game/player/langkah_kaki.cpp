@@ -17,6 +17,9 @@ constexpr float kLompatan = 2.0f;
 }  // namespace
 
 void LangkahKaki::OnFirstFrame() {
+    pc_ = Ref<PlayerControl>(GetComponent<PlayerControl>());
+    body_ = Ref<Rigidbody>(GetComponent<Rigidbody>());
+    source_ = Ref<audio::AudioSource>(GetComponent<audio::AudioSource>());
     last_ = Object().Position();
     walked_ = Langkah * 0.5f;
 }
@@ -26,8 +29,8 @@ void LangkahKaki::OnFrame() {
     const Vector3 moved{now.x - last_.x, 0.0f, now.z - last_.z};
     last_ = now;
     const float dt = GetWorld().DeltaTime();
-    auto* pc = GetComponent<PlayerControl>();
-    auto* body = GetComponent<Rigidbody>();
+    PlayerControl* pc = pc_.Get();
+    Rigidbody* body = body_.Get();
     if (!pc || !body || dt <= 0.0f || !pc->IsLocal()) return;
     // Physics steps at its own rate, so some frames move nothing: standing is read from the speed.
     const Vector3 v = body->Velocity();
@@ -43,8 +46,7 @@ void LangkahKaki::OnFrame() {
     if (walked_ < Langkah) return;
     walked_ -= Langkah;
     ++steps_;
-    if (auto* source = GetComponent<audio::AudioSource>(); source && Clip)
-        source->PlayOneShot(Clip);
+    if (audio::AudioSource* source = source_.Get(); source && Clip) source->PlayOneShot(Clip);
 }
 
 }  // namespace arena::game

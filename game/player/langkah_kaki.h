@@ -2,9 +2,19 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/core/component.h"
+#include "platform/core/ref.h"
 #include "platform/math/vector.h"
 
+namespace arena {
+class Rigidbody;
+namespace audio {
+class AudioSource;
+}
+}  // namespace arena
+
 namespace arena::game {
+
+class PlayerControl;
 
 // Footsteps of the player's own character: one `Clip` every `Langkah` metres walked on the
 // ground, so the pace follows the speed (a run in the melee stance steps faster than a walk with
@@ -22,6 +32,10 @@ protected:
     void OnFrame() override;
 
 private:
+    // Found once: the character's own parts, asked for every frame.
+    Ref<PlayerControl> pc_;
+    Ref<Rigidbody> body_;
+    Ref<audio::AudioSource> source_;
     Vector3 last_;
     float walked_ = 0.0f;
     int steps_ = 0;

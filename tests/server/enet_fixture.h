@@ -16,6 +16,18 @@
 
 namespace arena::testing {
 
+// Runs `poll`, then asks `done`, every millisecond until it holds or `timeoutMs` has passed.
+template <class Poll, class Done>
+bool PollUntil(Poll&& poll, Done&& done, int timeoutMs = 5000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < until) {
+        poll();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
 struct EnetPlayer {
     EnetPlayer() : client(std::make_unique<net::EnetClientTransport>()) {
         client.SetListener(&recorder);
@@ -23,6 +35,10 @@ struct EnetPlayer {
     net::RoomClient client;
     Recorder recorder;
 };
+
+inline void PollPlayers(const std::vector<std::unique_ptr<EnetPlayer>>& players) {
+    for (const auto& p : players) p->client.Poll();
+}
 
 // An ENet client speaking raw frames, for what a well-behaved session never sends.
 struct RawEnetClient {
@@ -40,13 +56,7 @@ struct RawEnetClient {
         }
     }
     bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < until) {
-            Pump();
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return PollUntil([this] { Pump(); }, done, timeoutMs);
     }
     bool Send(const net::wire::ClientMessage& m, net::Channel ch = net::Channel::kReliable) {
         std::vector<uint8_t> bytes;
@@ -105,13 +115,7 @@ protected:
     }
 
     bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < until) {
-            for (auto& p : players_) p->client.Poll();
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return PollUntil([this] { PollPlayers(players_); }, done, timeoutMs);
     }
 
     uint16_t port_ = 0;

@@ -20,8 +20,9 @@
 
 namespace arena::testing {
 
-inline bool UdpPortFree(std::uint16_t port) {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+// Whether a loopback port of this socket type (SOCK_DGRAM, SOCK_STREAM) can be bound now.
+inline bool PortFree(int type, std::uint16_t port) {
+    const int fd = socket(AF_INET, type, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
@@ -29,6 +30,10 @@ inline bool UdpPortFree(std::uint16_t port) {
     const bool ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     close(fd);
     return ok;
+}
+
+inline bool UdpPortFree(std::uint16_t port) {
+    return PortFree(SOCK_DGRAM, port);
 }
 
 // The lowest port the system hands out to sockets bound without one (every ENet client of

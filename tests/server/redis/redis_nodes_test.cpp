@@ -26,17 +26,6 @@ std::string FindRedisServer() {
     return {};
 }
 
-bool TcpPortFree(uint16_t port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(fd);
-    return ok;
-}
-
 template <class Pred>
 bool WaitFor(Pred done, int timeoutMs) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -121,7 +110,7 @@ protected:
         std::mt19937 random(static_cast<unsigned>(getpid()) ^ static_cast<unsigned>(time(nullptr)));
         for (int i = 0; i < 200 && redisPort == 0; ++i) {
             const auto p = static_cast<uint16_t>(20000 + random() % 12000);
-            if (TcpPortFree(p)) redisPort = p;
+            if (PortFree(SOCK_STREAM, p)) redisPort = p;
         }
         ASSERT_NE(redisPort, 0);
         redis_ = std::make_unique<RedisProcess>(binary, redisPort, dir_);
@@ -186,13 +175,7 @@ protected:
     }
 
     bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < until) {
-            for (auto& p : players_) p->client.Poll();
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return PollUntil([this] { PollPlayers(players_); }, done, timeoutMs);
     }
 
     // Waits for the join's outcome: true in the room (its history delivered), false refused.
